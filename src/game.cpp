@@ -1,0 +1,212 @@
+#include "game.hpp"
+
+#include <cstdlib>
+
+#include "animation.hpp"
+#include "coin.hpp"
+#include "movement.hpp"
+#include "spritesheet.hpp"
+
+namespace {
+
+const std::string asset_dir = "graphics/";
+constexpr int font_size = 90;
+constexpr Point tavro_pic_center{600, 550};
+constexpr Point maus_pic_center{400, 620};
+constexpr Point clown_pic_center{800, 600};
+constexpr Point button_top_left{20, 20};
+constexpr Point coin_start{200, 400};
+constexpr Point cat_start{400, 300};
+constexpr Point score_place{700, 30};
+
+constexpr int cat_scale = 5;
+constexpr int cat_columns = 4;
+constexpr int cat_rows = 21;
+constexpr int walk_first_row = 7;
+constexpr int play_first_row = 17;
+constexpr int coin_frames = 9;
+
+Image read_converted(const std::string& name, Uint32 screen_format)
+{
+    Image image = Image::read(asset_dir + name).converted(screen_format);
+    return image;
+}
+
+Image cat_frame(const SpriteSheet& sheet, int column, int row)
+{
+    return sheet.get_img({.frame = column,
+                          .scale = cat_scale,
+                          .frames_right = cat_columns,
+                          .frames_down = cat_rows,
+                          .row = row});
+}
+
+void choose(GameState& s, const std::string& sheet_file)
+{
+    CatSprites cat = create_cat(sheet_file, s.screen_format);
+    s.cat_walk = std::move(cat.cat_walk);
+    s.cat_play = std::move(cat.cat_play);
+    s.cat_sit = std::move(cat.cat_sit);
+    s.rect = cat.cat_rect;
+    s.game_active = true;
+}
+
+}  // namespace
+
+GameState start_up(Uint32 screen_format)
+{
+    GameState s;
+    s.screen_format = screen_format;
+
+    s.font = Font::open(asset_dir + "Pixeltype.ttf", font_size);
+    // A font that opens but cannot draw the score would only fail later, in
+    // the middle of play.
+    (void)s.font.render_solid(score_text(1234567890), black);
+
+    s.bg = read_converted("grass_with_chicken.jpg", screen_format);
+    s.bg.prepare_for_drawing();
+
+    s.bg2 = read_converted("forst_for_cats.png", screen_format)
+                .resized({screen_width, screen_height});
+    s.bg2.prepare_for_drawing();
+
+    s.maus_pic = read_converted("maus_pic.png", screen_format);
+    s.tavro_pic = read_converted("tavro_pic.png", screen_format);
+    s.clown_pic = read_converted("clown_pic.png", screen_format);
+
+    s.maus_pic_rec = Rect::from_center(s.maus_pic.size(), maus_pic_center);
+    s.tavro_pic_rec = Rect::from_center(s.tavro_pic.size(), tavro_pic_center);
+    s.clown_pic_rec = Rect::from_center(s.clown_pic.size(), clown_pic_center);
+
+    for (Image* pic : {&s.maus_pic, &s.tavro_pic, &s.clown_pic}) {
+        pic->set_color_key(black);
+        pic->prepare_for_drawing();
+    }
+
+    {
+        const Image buttons_sheet = Image::read(asset_dir + "buttons.png");
+        const SpriteSheet sprite_sheet0(buttons_sheet, screen_format);
+        s.button = sprite_sheet0.get_img(
+            {.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2});
+        s.button_rec = Rect::from_top_left(s.button.size(), button_top_left);
+    }
+
+    {
+        const Image sprite_sheet_image_coin = read_converted("coin.png", screen_format);
+        const SpriteSheet sprite_sheet_coin(sprite_sheet_image_coin, screen_format);
+        for (int frame = 0; frame < coin_frames; ++frame) {
+            s.coins.push_back(sprite_sheet_coin.get_img(
+                {.frame = frame, .scale = 2, .frames_right = coin_frames}));
+        }
+        s.coin_rec = Rect::from_center(s.coins.front().size(), coin_start);
+    }
+
+    // The play values keep the start values of GameState.
+    return s;
+}
+
+CatSprites create_cat(const std::string& filename, Uint32 screen_format)
+{
+    const Image sprite_sheet_image_cat = Image::read(asset_dir + filename);
+    const SpriteSheet sprite_sheet1(sprite_sheet_image_cat, screen_format);
+
+    CatSprites cat;
+    for (int column = 0; column < cat_columns; ++column) {
+        cat.cat_sit.push_back(cat_frame(sprite_sheet1, column, 5));
+    }
+    for (int column = 0; column < 2; ++column) {
+        cat.cat_sit.push_back(cat_frame(sprite_sheet1, column, 6));
+    }
+    for (int row = play_first_row; row < play_first_row + 5; ++row) {
+        for (int column = 0; column < cat_columns; ++column) {
+            cat.cat_play.push_back(cat_frame(sprite_sheet1, column, row));
+        }
+    }
+    for (int row = walk_first_row; row < walk_first_row + 8; ++row) {
+        std::vector<Image> temp;
+        for (int column = 0; column < cat_columns; ++column) {
+            temp.push_back(cat_frame(sprite_sheet1, column, row));
+        }
+        cat.cat_walk.push_back(std::move(temp));
+    }
+    cat.cat_rect = Rect::from_center(cat.cat_walk.front().front().size(), cat_start);
+    return cat;
+}
+
+void selection_press(GameState& s, Point mouse)
+{
+    // Tested in drawing order: where rectangles overlap, the picture drawn
+    // underneath wins.
+    if (s.tavro_pic_rec.contains(mouse)) {
+        choose(s, "creme.png");
+    } else if (s.maus_pic_rec.contains(mouse)) {
+        choose(s, "mauschen.png");
+    } else if (s.clown_pic_rec.contains(mouse)) {
+        choose(s, "clown.png");
+    }
+}
+
+void draw_selection(const GameState& s, SDL_Surface& screen)
+{
+    s.bg2.draw(screen, {0, 0});
+    s.tavro_pic.draw(screen, {s.tavro_pic_rec.x, s.tavro_pic_rec.y});
+    s.maus_pic.draw(screen, {s.maus_pic_rec.x, s.maus_pic_rec.y});
+    s.clown_pic.draw(screen, {s.clown_pic_rec.x, s.clown_pic_rec.y});
+}
+
+void play_press(GameState& s, Point mouse)
+{
+    if (s.button_rec.contains(mouse)) {
+        s.game_active = false;
+    }
+}
+
+std::string score_text(int score) { return "score: " + std::to_string(score); }
+
+void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random,
+               SDL_Surface& screen)
+{
+    move_cat(s, pressed);
+    s.bg.draw(screen, {0, 0});
+    const Image score_font = s.font.render_solid(score_text(s.score), black);
+    score_font.draw(screen, score_place);
+    s.button.draw(screen, {s.button_rec.x, s.button_rec.y});
+    update_coin(s, random, screen);
+    animate_cat(s, screen);
+}
+
+int presses_in(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        return 1;
+    case SDL_MOUSEWHEEL:
+        // Each step of the vertical wheel is one press; horizontal steps are none.
+        return static_cast<int>(std::llabs(static_cast<long long>(event.wheel.y)));
+    default:
+        return 0;
+    }
+}
+
+PassEnd run_pass(GameState& s, std::span<const SDL_Event> events, Point mouse,
+                 const KeySnapshot& pressed, std::mt19937& random, SDL_Surface& screen)
+{
+    for (const SDL_Event& event : events) {
+        if (event.type == SDL_QUIT) {
+            return PassEnd::close_requested;
+        }
+        for (int n = presses_in(event); n > 0; --n) {
+            if (s.game_active) {
+                play_press(s, mouse);
+            } else {
+                selection_press(s, mouse);
+            }
+        }
+    }
+    if (s.game_active) {
+        play_step(s, pressed, random, screen);
+    } else {
+        draw_selection(s, screen);
+    }
+    return PassEnd::keep_running;
+}

@@ -1,0 +1,42 @@
+// Start-up, the two screens, choosing a cat, and one pass of the main loop.
+#pragma once
+
+#include <SDL.h>
+
+#include <random>
+#include <span>
+#include <string>
+
+#include "game_state.hpp"
+
+inline constexpr int frame_rate = 60;
+
+// Opens the font and reads and prepares every start-up picture, in this order,
+// from "graphics/" under the working directory. The first file that fails
+// ends start-up with a Failure naming it. Needs the window's pixel layout.
+GameState start_up(Uint32 screen_format);
+
+// Reads "graphics/<filename>" and cuts the cat's 58 frames.
+CatSprites create_cat(const std::string& filename, Uint32 screen_format);
+
+// Selection screen.
+void selection_press(GameState& state, Point mouse);
+void draw_selection(const GameState& state, SDL_Surface& screen);
+
+// Play screen.
+void play_press(GameState& state, Point mouse);
+void play_step(GameState& state, const KeySnapshot& pressed, std::mt19937& random,
+               SDL_Surface& screen);
+std::string score_text(int score);
+
+// How many presses an event counts for: one per mouse button, one per step
+// of the vertical wheel, none for anything else.
+int presses_in(const SDL_Event& event);
+
+enum class PassEnd { keep_running, close_requested };
+
+// One pass without the frame clock: handles the batch oldest first, then runs
+// whichever screen is active. `mouse` and `pressed` are the mouse position
+// and keypad state after the batch. A close request ends the pass at once.
+PassEnd run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
+                 const KeySnapshot& pressed, std::mt19937& random, SDL_Surface& screen);

@@ -1,0 +1,195 @@
+#include "image.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace {
+
+struct SdlFree {
+    void operator()(void* p) const { SDL_free(p); }
+};
+
+std::string sdl_error() { return SDL_GetError(); }
+
+// libjpeg pads a cut-off stream with an end marker and "succeeds" with a grey
+// lower half; a JPEG that does not end in its end-of-image marker is damaged.
+bool jpeg_is_complete(const unsigned char* data, std::size_t size)
+{
+    return size >= 4 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
+}
+
+}  // namespace
+
+Uint32 with_alpha(Uint32 screen_format)
+{
+    if (SDL_ISPIXELFORMAT_ALPHA(screen_format)) {
+        return screen_format;
+    }
+    int bpp = 0;
+    Uint32 r = 0;
+    Uint32 g = 0;
+    Uint32 b = 0;
+    Uint32 a = 0;
+    if (SDL_PixelFormatEnumToMasks(screen_format, &bpp, &r, &g, &b, &a) == SDL_TRUE &&
+        bpp == 32 && r != 0) {
+        const Uint32 format = SDL_MasksToPixelFormatEnum(32, r, g, b, ~(r | g | b));
+        if (format != SDL_PIXELFORMAT_UNKNOWN) {
+            return format;
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+Image::Image(SDL_Surface* owned, const std::string& what) : surface_(owned)
+{
+    if (!surface_) {
+        throw Failure(what + ": " + sdl_error());
+    }
+}
+
+Image Image::read(const std::string& path)
+{
+    std::size_t size = 0;
+    const std::unique_ptr<void, SdlFree> data(SDL_LoadFile(path.c_str(), &size));
+    if (!data) {
+        throw Failure("cannot read " + path + ": " + sdl_error());
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(data.get(), static_cast<int>(size));
+    if (!rw) {
+        throw Failure("cannot read " + path + ": " + sdl_error());
+    }
+    if (IMG_isJPG(rw) != 0 &&
+        !jpeg_is_complete(static_cast<const unsigned char*>(data.get()), size)) {
+        SDL_RWclose(rw);
+        throw Failure("cannot decode " + path + ": the JPEG data is cut off");
+    }
+    return Image(IMG_Load_RW(rw, 1), "cannot decode " + path);
+}
+
+Image Image::black_image(Size size, Uint32 screen_format)
+{
+    const int w = std::max(size.w, 0);
+    const int h = std::max(size.h, 0);
+    Image image(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, with_alpha(screen_format)),
+                "cannot make an image");
+    if (w > 0 && h > 0) {
+        SDL_Surface* s = image.surface();
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 255));
+    }
+    return image;
+}
+
+Image Image::converted(Uint32 screen_format) const
+{
+    return Image(SDL_ConvertSurfaceFormat(surface_.get(), with_alpha(screen_format), 0),
+                 "cannot convert an image");
+}
+
+Image Image::resized(Size size) const
+{
+    SDL_Surface* src = surface_.get();
+    const int w = std::max(size.w, 0);
+    const int h = std::max(size.h, 0);
+    Image out(SDL_CreateRGBSurfaceWithFormat(0, w, h, src->format->BitsPerPixel,
+                                             src->format->format),
+              "cannot resize an image");
+    if (src->format->palette != nullptr) {
+        SDL_SetSurfacePalette(out.surface(), src->format->palette);
+    }
+    if (w == 0 || h == 0 || src->w == 0 || src->h == 0) {
+        return out;
+    }
+    // A plain copy of every pixel: no blending, no key.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(src, &mode);
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(src, &key) == 0;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_SetColorKey(src, SDL_FALSE, 0);
+    const int rc = SDL_BlitScaled(src, nullptr, out.surface(), nullptr);
+    SDL_SetSurfaceBlendMode(src, mode);
+    if (keyed) {
+        SDL_SetColorKey(src, SDL_TRUE, key);
+    }
+    if (rc < 0) {
+        throw Failure("cannot resize an image: " + sdl_error());
+    }
+    return out;
+}
+
+void Image::set_color_key(std::optional<Color> key)
+{
+    SDL_Surface* s = surface_.get();
+    if (key) {
+        SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, key->r, key->g, key->b));
+    } else {
+        SDL_SetColorKey(s, SDL_FALSE, 0);
+    }
+}
+
+std::optional<Color> Image::color_key() const
+{
+    Uint32 key = 0;
+    if (SDL_GetColorKey(surface_.get(), &key) != 0) {
+        return std::nullopt;
+    }
+    Color c;
+    SDL_GetRGB(key, surface_->format, &c.r, &c.g, &c.b);
+    return c;
+}
+
+void Image::make_opaque()
+{
+    SDL_Surface* s = surface_.get();
+    const Uint32 amask = s->format->Amask;
+    if (amask == 0 || s->format->BytesPerPixel != 4 || s->w == 0 || s->h == 0) {
+        return;
+    }
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            row[x] |= amask;
+        }
+    }
+}
+
+void Image::prepare_for_drawing() {}
+
+Size Image::size() const
+{
+    if (!surface_) {
+        return {};
+    }
+    return {surface_->w, surface_->h};
+}
+
+void Image::draw(SDL_Surface& target, Point at) const
+{
+    SDL_Surface* src = surface_.get();
+    if (src->w == 0 || src->h == 0) {
+        return;
+    }
+    SDL_Rect dst{at.x, at.y, 0, 0};
+    if (SDL_BlitSurface(src, nullptr, &target, &dst) < 0) {
+        throw Failure("cannot draw an image: " + sdl_error());
+    }
+}
+
+Font Font::open(const std::string& path, int size)
+{
+    Font font;
+    font.font_.reset(TTF_OpenFont(path.c_str(), size));
+    if (!font.font_) {
+        throw Failure("cannot open font " + path + ": " + TTF_GetError());
+    }
+    font.path_ = path;
+    return font;
+}
+
+Image Font::render_solid(const std::string& text, Color color) const
+{
+    const SDL_Color c{color.r, color.g, color.b, 255};
+    return Image(TTF_RenderText_Solid(font_.get(), text.c_str(), c),
+                 "cannot render text in " + path_);
+}

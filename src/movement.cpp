@@ -1,0 +1,69 @@
+#include "movement.hpp"
+
+#include <array>
+
+namespace {
+
+struct KeyMove {
+    int key;
+    int direction;
+    int dx;  // in units of speed
+    int dy;
+};
+
+// Tested in this order; the first held key acts.
+constexpr std::array<KeyMove, 8> key_moves{{
+    {9, up_right, +1, -1},
+    {8, up, 0, -1},
+    {7, up_left, -1, -1},
+    {6, right, +1, 0},
+    {4, left, -1, 0},
+    {3, down_right, +1, +1},
+    {2, down, 0, +1},
+    {1, down_left, -1, +1},
+}};
+constexpr int play_key = 5;
+
+// A cat wholly outside the window goes just outside the opposite edge.
+// Strict tests, at most one edge per pass, top and bottom first.
+void wrap_around(Rect& r)
+{
+    if (r.bottom() < 0) {
+        r.set_top(screen_height);
+    } else if (r.top() > screen_height) {
+        r.set_bottom(0);
+    } else if (r.left() > screen_width) {
+        r.set_right(0);
+    } else if (r.right() < 0) {
+        r.set_left(screen_width);
+    }
+}
+
+void apply_keypad(GameState& state, const KeySnapshot& pressed)
+{
+    for (const KeyMove& move : key_moves) {
+        if (pressed.held(move.key)) {
+            state.walk = true;
+            state.direction = move.direction;
+            state.rect.x += move.dx * state.speed;
+            state.rect.y += move.dy * state.speed;
+            return;
+        }
+    }
+    if (pressed.held(play_key)) {
+        state.e = 0;
+        state.play = true;
+    }
+}
+
+}  // namespace
+
+void move_cat(GameState& state, const KeySnapshot& pressed)
+{
+    wrap_around(state.rect);
+    apply_keypad(state, pressed);
+    // A running walk cycle wins over a play request.
+    if (state.walk) {
+        state.play = false;
+    }
+}

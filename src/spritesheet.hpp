@@ -1,0 +1,39 @@
+// Cuts single frames out of a sheet laid out as a grid of equal cells.
+#pragma once
+
+#include <optional>
+
+#include "image.hpp"
+
+// Which cell to cut and how. Columns count from 0 at the left, rows from 1 at
+// the top; `row` can be given on its own with designated initialisers:
+//   sheet.get_img({.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2})
+struct GetImg {
+    int frame = 0;
+    int scale = 1;
+    int frames_right = 1;
+    int frames_down = 1;
+    std::optional<Color> color = black;  // colour key of the frame; nullopt: none
+    int pixel_to_remove = 0;             // columns trimmed off each side of the cell
+    int row = 1;
+};
+
+class SpriteSheet {
+public:
+    // `screen_format` is the window's layout: frames are made in its alpha
+    // version, ready to draw. The sheet is only read, never copied.
+    SpriteSheet(const Image& image, Uint32 screen_format);
+
+    // A new, fully opaque frame of (cell width - 2 * trim) * scale by
+    // cell height * scale pixels, keyed with `color` when one is given.
+    // Parts of the cell outside the sheet stay black; odd arguments (no
+    // columns, a trim of half the cell, a scale below 1) give an empty frame.
+    [[nodiscard]] Image get_img(const GetImg& cut) const;
+
+    const Image& sheet;
+    const int x;  // the sheet's width
+    const int y;  // the sheet's height
+
+private:
+    Uint32 screen_format_;
+};

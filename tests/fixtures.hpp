@@ -1,0 +1,127 @@
+// Small in-memory pictures and helpers shared by the tests.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "image.hpp"
+
+namespace fixture {
+
+inline constexpr Uint32 argb = SDL_PIXELFORMAT_ARGB8888;
+inline constexpr Uint32 window_layout = SDL_PIXELFORMAT_RGB888;  // X11 at depth 24
+
+struct Rgba {
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    Uint8 a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rgba& c)
+{
+    return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+inline Image blank(int w, int h, Uint32 format = argb)
+{
+    Image image(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format), "test image");
+    return image;
+}
+
+inline void put(const Image& image, int x, int y, Rgba c)
+{
+    SDL_Surface* s = image.surface();
+    auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+    reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+}
+
+inline Rgba at(const SDL_Surface& s, int x, int y)
+{
+    const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+    const Uint32 v = reinterpret_cast<const Uint32*>(row)[x];
+    Rgba c;
+    SDL_GetRGBA(v, s.format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+inline Rgba at(const Image& image, int x, int y) { return at(*image.surface(), x, y); }
+
+// An image whose every pixel is painted by `paint(x, y)`.
+inline Image painted(int w, int h, const std::function<Rgba(int, int)>& paint)
+{
+    Image image = blank(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            put(image, x, y, paint(x, y));
+        }
+    }
+    return image;
+}
+
+inline Image solid(int w, int h, Rgba c)
+{
+    return painted(w, h, [c](int, int) { return c; });
+}
+
+// A window-like drawing surface (no alpha), filled with one colour.
+inline Image screen(Rgba fill = {255, 255, 255, 255}, int w = 1276, int h = 740)
+{
+    Image s = blank(w, h, window_layout);
+    SDL_FillRect(s.surface(), nullptr, SDL_MapRGB(s.surface()->format, fill.r, fill.g, fill.b));
+    return s;
+}
+
+inline void save_png(const Image& image, const std::filesystem::path& path)
+{
+    if (IMG_SavePNG(image.surface(), path.string().c_str()) != 0) {
+        throw Failure("cannot save " + path.string() + ": " + SDL_GetError());
+    }
+}
+
+// A fresh directory that is the working directory for the fixture's life.
+class TempWorkDir {
+public:
+    TempWorkDir() : old_(std::filesystem::current_path())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw Failure("cannot make a temporary directory");
+        }
+        path_ = pattern;
+        std::filesystem::create_directory(path_ / "graphics");
+        std::filesystem::current_path(path_);
+    }
+    ~TempWorkDir()
+    {
+        std::filesystem::current_path(old_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempWorkDir(const TempWorkDir&) = delete;
+    TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] std::filesystem::path graphics() const { return path_ / "graphics"; }
+
+private:
+    std::filesystem::path old_;
+    std::filesystem::path path_;
+};
+
+// Keeps SDL_ttf running while fonts are open; make it the first member.
+struct TtfSession {
+    TtfSession() { TTF_Init(); }
+    ~TtfSession() { TTF_Quit(); }
+    TtfSession(const TtfSession&) = delete;
+    TtfSession& operator=(const TtfSession&) = delete;
+};
+
+}  // namespace fixture
