@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "play_fixture.hpp"
+
+using namespace fixture;
+
+TEST(Movement, FirstHeldKeyInOrderActs)
+{
+    struct Case {
+        std::initializer_list<int> keys;
+        int direction;
+        int dx;
+        int dy;
+    };
+    const Case cases[] = {
+        {{9}, 4, 4, -4},  {{8}, 5, 0, -4},        {{7}, 6, -4, -4},    {{6}, 3, 4, 0},
+        {{4}, 7, -4, 0},  {{3}, 2, 4, 4},         {{2}, 1, 0, 4},      {{1}, 0, -4, 4},
+        {{8, 6}, 5, 0, -4}, {{9, 1, 2, 3, 4, 6, 7, 8}, 4, 4, -4}, {{4, 3}, 7, -4, 0},
+        {{5, 2}, 1, 0, 4},  {{1, 5}, 0, -4, 4},
+    };
+    for (const Case& c : cases) {
+        Stepper s;
+        s.state.walk = false;
+        s.state.e = 33;
+        const Rect before = s.state.rect;
+        move_cat(s.state, KeySnapshot::with(c.keys));
+        EXPECT_EQ(s.state.direction, c.direction);
+        EXPECT_EQ(s.state.rect, (Rect{before.x + c.dx, before.y + c.dy, before.w, before.h}));
+        EXPECT_TRUE(s.state.walk);
+        EXPECT_FALSE(s.state.play);
+        EXPECT_EQ(s.state.e, 33) << "keypad 5 is ignored beside a direction key";
+    }
+}
+
+TEST(Movement, KeypadFiveAsksForPlayOnlyWithoutAWalk)
+{
+    struct Case {
+        const char* what;
+        bool walk;
+        bool play_after;
+    };
+    for (const Case c : {Case{"during a walk cycle", true, false}, Case{"while sitting", false, true}}) {
+        Stepper s;
+        s.state.walk = c.walk;
+        s.state.e = 27;
+        s.state.direction = 6;
+        const Rect before = s.state.rect;
+        move_cat(s.state, KeySnapshot::with({5}));
+        EXPECT_EQ(s.state.e, 0) << c.what;
+        EXPECT_EQ(s.state.play, c.play_after) << c.what;
+        EXPECT_EQ(s.state.walk, c.walk) << c.what;
+        EXPECT_EQ(s.state.rect, before) << c.what;
+        EXPECT_EQ(s.state.direction, 6) << c.what;
+    }
+}
+
+TEST(Movement, NoKeyKeepsPlaceAndDirectionAndAWalkClearsPlay)
+{
+    Stepper s;
+    s.state.direction = 2;
+    s.state.play = true;
+    const Rect before = s.state.rect;
+    move_cat(s.state, {});
+    EXPECT_EQ(s.state.rect, before);
+    EXPECT_EQ(s.state.direction, 2);
+    EXPECT_FALSE(s.state.play);
+
+    s.state.walk = false;
+    s.state.play = true;
+    move_cat(s.state, {});
+    EXPECT_TRUE(s.state.play) << "no walk: the play goes on";
+}
+
+TEST(Movement, AHeldKeyMovesFourPixelsAPass)
+{
+    Stepper s;
+    const Rect before = s.state.rect;
+    for (int n = 0; n < 25; ++n) {
+        move_cat(s.state, KeySnapshot::with({3}));
+    }
+    EXPECT_EQ(s.state.rect.x, before.x + 100);
+    EXPECT_EQ(s.state.rect.y, before.y + 100);
+}
+
+TEST(Movement, WrapsOnlyWhenWhollyOutside)
+{
+    struct Case {
+        const char* what;
+        Rect start;
+        Rect first;   // after one pass without keys
+        Rect second;  // after another
+    };
+    // A 50 x 60 cat.
+    const Case cases[] = {
+        {"bottom at 0 stays", {100, -60, 50, 60}, {100, -60, 50, 60}, {100, -60, 50, 60}},
+        {"bottom at -1 goes below", {100, -61, 50, 60}, {100, 740, 50, 60}, {100, 740, 50, 60}},
+        {"top at 740 stays", {100, 740, 50, 60}, {100, 740, 50, 60}, {100, 740, 50, 60}},
+        {"top at 741 goes above", {100, 741, 50, 60}, {100, -60, 50, 60}, {100, -60, 50, 60}},
+        {"left at 1276 stays", {1276, 100, 50, 60}, {1276, 100, 50, 60}, {1276, 100, 50, 60}},
+        {"left at 1277 goes left", {1277, 100, 50, 60}, {-50, 100, 50, 60}, {-50, 100, 50, 60}},
+        {"right at 0 stays", {-50, 100, 50, 60}, {-50, 100, 50, 60}, {-50, 100, 50, 60}},
+        {"right at -1 goes right", {-51, 100, 50, 60}, {1276, 100, 50, 60}, {1276, 100, 50, 60}},
+        {"above and left: two passes", {-51, -61, 50, 60}, {-51, 740, 50, 60}, {1276, 740, 50, 60}},
+        {"below and right: two passes", {1300, 800, 50, 60}, {1300, -60, 50, 60}, {-50, -60, 50, 60}},
+    };
+    for (const Case& c : cases) {
+        GameState s;
+        s.rect = c.start;
+        move_cat(s, {});
+        EXPECT_EQ(s.rect, c.first) << c.what;
+        move_cat(s, {});
+        EXPECT_EQ(s.rect, c.second) << c.what;
+    }
+}
+
+TEST(Movement, WrapSequencesOverPasses)
+{
+    GameState down;
+    down.rect = {100, 740, 50, 60};  // just put below the window
+    move_cat(down, KeySnapshot::with({2}));
+    EXPECT_EQ(down.rect.top(), 744);
+    move_cat(down, {});
+    EXPECT_EQ(down.rect.bottom(), 0) << "stepping further out wraps again";
+
+    GameState corner;
+    corner.rect = {-51, -61, 50, 60};  // beyond the top and the left edge
+    move_cat(corner, KeySnapshot::with({7}));
+    EXPECT_EQ(corner.rect, (Rect{-55, 736, 50, 60})) << "first pass: below the window";
+    move_cat(corner, KeySnapshot::with({7}));
+    EXPECT_EQ(corner.rect, (Rect{1272, 732, 50, 60})) << "second pass: back at the bottom right";
+}
