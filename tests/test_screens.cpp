@@ -263,3 +263,29 @@ TEST_F(Screens, AMissingSheetFailsBeforeAnythingChanges)
     EXPECT_FALSE(state.game_active);
     EXPECT_TRUE(state.cat_walk.empty());
 }
+
+TEST_F(Screens, TheScoreTextShowsAPickupFromTheNextPass)
+{
+    pass({mouse_down()}, {600, 550});
+    state.coin_rec = Rect::from_center({32, 32}, {400, 300});  // under the cat
+
+    // What the text region holds when the meadow shows "score: n".
+    const auto expect_text = [&](int n, const char* when) {
+        const Image text = state.font.render_solid(score_text(n), black);
+        const Rect region = Rect::from_top_left(text.size(), {700, 30});
+        ASSERT_FALSE(region.overlaps(state.coin_rec)) << "the coin hides the text";
+        Image expected = fixture::screen({120, 200, 90, 255});
+        text.draw(*expected.surface(), {700, 30});
+        for (int y = region.top(); y < region.bottom(); ++y) {
+            for (int x = region.left(); x < region.right(); ++x) {
+                ASSERT_EQ(at(screen, x, y), at(expected, x, y)) << when << " at " << x << "," << y;
+            }
+        }
+    };
+    pass({}, {0, 0});
+    EXPECT_EQ(state.score, 1);
+    expect_text(0, "in the pass of the pickup");
+    pass({}, {0, 0});
+    ASSERT_EQ(state.score, 1);
+    expect_text(1, "in the next pass");
+}
