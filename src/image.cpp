@@ -3,6 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+#include <system_error>
 
 namespace {
 
@@ -17,6 +22,58 @@ std::string sdl_error() { return SDL_GetError(); }
 bool jpeg_is_complete(const unsigned char* data, std::size_t size)
 {
     return size >= 4 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
+}
+
+// SDL's file reading misbehaves on a directory (it takes the folder's
+// nonsense size at its word), so anything but a plain file stops here.
+void require_plain_file(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        throw Failure("cannot read " + path + ": " + error.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw Failure("cannot read " + path + ": not a regular file");
+    }
+}
+
+std::uint32_t big_endian(const std::vector<unsigned char>& bytes, std::size_t at, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+// FreeType opens a TrueType file whose end is missing and fails only on the
+// glyphs that were lost, in the middle of play. Every table that the file's
+// directory lists must lie inside the file.
+bool font_is_complete(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() < 12) {
+        return true;  // too short to be a font at all: FreeType says so
+    }
+    const std::uint32_t magic = big_endian(bytes, 0, 4);
+    if (magic != 0x00010000U && magic != 0x74727565U /* true */ && magic != 0x4F54544FU /* OTTO */) {
+        return true;
+    }
+    const std::size_t tables = big_endian(bytes, 4, 2);
+    if (12 + 16 * tables > bytes.size()) {
+        return false;
+    }
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t record = 12 + 16 * t;
+        const std::uint64_t offset = big_endian(bytes, record + 8, 4);
+        const std::uint64_t length = big_endian(bytes, record + 12, 4);
+        if (offset + length > bytes.size()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -50,6 +107,7 @@ Image::Image(SDL_Surface* owned, const std::string& what) : surface_(owned)
 
 Image Image::read(const std::string& path)
 {
+    require_plain_file(path);
     std::size_t size = 0;
     const std::unique_ptr<void, SdlFree> data(SDL_LoadFile(path.c_str(), &size));
     if (!data) {
@@ -178,10 +236,14 @@ void Image::draw(SDL_Surface& target, Point at) const
 
 Font Font::open(const std::string& path, int size)
 {
+    require_plain_file(path);
     Font font;
     font.font_.reset(TTF_OpenFont(path.c_str(), size));
     if (!font.font_) {
         throw Failure("cannot open font " + path + ": " + TTF_GetError());
+    }
+    if (!font_is_complete(path)) {
+        throw Failure("cannot open font " + path + ": the file is cut off");
     }
     font.path_ = path;
     return font;
