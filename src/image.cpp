@@ -1,79 +1,28 @@
 #include "image.hpp"
 
+#include "file_checks.hpp"
+
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include <system_error>
 
 namespace {
 
-struct SdlFree {
-    void operator()(void* p) const { SDL_free(p); }
-};
-
 std::string sdl_error() { return SDL_GetError(); }
 
-// libjpeg pads a cut-off stream with an end marker and "succeeds" with a grey
-// lower half; a JPEG that does not end in its end-of-image marker is damaged.
-bool jpeg_is_complete(const unsigned char* data, std::size_t size)
-{
-    return size >= 4 && data[size - 2] == 0xFF && data[size - 1] == 0xD9;
-}
-
-// SDL's file reading misbehaves on a directory (it takes the folder's
-// nonsense size at its word), so anything but a plain file stops here.
-void require_plain_file(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) {
-        throw Failure("cannot read " + path + ": " + error.message());
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw Failure("cannot read " + path + ": not a regular file");
-    }
-}
-
-std::uint32_t big_endian(const std::vector<unsigned char>& bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    }
-    return value;
-}
-
-// FreeType opens a TrueType file whose end is missing and fails only on the
-// glyphs that were lost, in the middle of play. Every table that the file's
-// directory lists must lie inside the file.
-bool font_is_complete(const std::string& path)
+// The whole file, for the checks and the decoders.
+std::vector<unsigned char> file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.size() < 12) {
-        return true;  // too short to be a font at all: FreeType says so
+    if (!in) {
+        throw Failure("cannot read " + path + ": " + std::strerror(errno));
     }
-    const std::uint32_t magic = big_endian(bytes, 0, 4);
-    if (magic != 0x00010000U && magic != 0x74727565U /* true */ && magic != 0x4F54544FU /* OTTO */) {
-        return true;
-    }
-    const std::size_t tables = big_endian(bytes, 4, 2);
-    if (12 + 16 * tables > bytes.size()) {
-        return false;
-    }
-    for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t record = 12 + 16 * t;
-        const std::uint64_t offset = big_endian(bytes, record + 8, 4);
-        const std::uint64_t length = big_endian(bytes, record + 12, 4);
-        if (offset + length > bytes.size()) {
-            return false;
-        }
-    }
-    return true;
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -108,19 +57,16 @@ Image::Image(SDL_Surface* owned, const std::string& what) : surface_(owned)
 Image Image::read(const std::string& path)
 {
     require_plain_file(path);
-    std::size_t size = 0;
-    const std::unique_ptr<void, SdlFree> data(SDL_LoadFile(path.c_str(), &size));
-    if (!data) {
-        throw Failure("cannot read " + path + ": " + sdl_error());
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(data.get(), static_cast<int>(size));
+    const std::vector<unsigned char> data = file_bytes(path);
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     if (!rw) {
         throw Failure("cannot read " + path + ": " + sdl_error());
     }
-    if (IMG_isJPG(rw) != 0 &&
-        !jpeg_is_complete(static_cast<const unsigned char*>(data.get()), size)) {
+    const bool damaged = (IMG_isJPG(rw) != 0 && !jpeg_is_complete(data)) ||
+                         (IMG_isPNG(rw) != 0 && !png_is_intact(data));
+    if (damaged) {
         SDL_RWclose(rw);
-        throw Failure("cannot decode " + path + ": the JPEG data is cut off");
+        throw Failure("cannot decode " + path + ": the file is damaged or cut off");
     }
     return Image(IMG_Load_RW(rw, 1), "cannot decode " + path);
 }
@@ -242,7 +188,7 @@ Font Font::open(const std::string& path, int size)
     if (!font.font_) {
         throw Failure("cannot open font " + path + ": " + TTF_GetError());
     }
-    if (!font_is_complete(path)) {
+    if (!font_is_complete(file_bytes(path))) {
         throw Failure("cannot open font " + path + ": the file is cut off");
     }
     font.path_ = path;

@@ -1,0 +1,22 @@
+// Checks of asset files that the decoders let through or report noisily.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+// Throws Failure unless `path` names an existing plain file.
+void require_plain_file(const std::string& path);
+
+// libjpeg pads a cut-off stream and "succeeds" with a grey lower part: a JPEG
+// must end in its end-of-image marker.
+bool jpeg_is_complete(std::span<const unsigned char> data);
+
+// libpng prints its own line on stderr before SDL_image reports a damaged
+// file; a PNG is checked first: every chunk whole, its CRC right, IEND there.
+bool png_is_intact(std::span<const unsigned char> data);
+
+// FreeType opens a TrueType file whose end is missing and fails only on the
+// glyphs that were lost: every table that the directory lists must lie
+// inside the file.
+bool font_is_complete(std::span<const unsigned char> data);
