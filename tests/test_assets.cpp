@@ -1,0 +1,231 @@
+// Checks the committed pictures and font in graphics/ the way the game reads them:
+// with SDL2_image and SDL2_ttf only. Run from the repository root.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+std::string graphic(const std::string& name) { return "graphics/" + name; }
+
+// Loads a picture and converts it to RGBA32 (bytes R, G, B, A in memory order).
+SurfacePtr loadRgba(const std::string& name) {
+    SurfacePtr raw(IMG_Load(graphic(name).c_str()));
+    if (!raw) {
+        ADD_FAILURE() << name << ": " << IMG_GetError();
+        return nullptr;
+    }
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) ADD_FAILURE() << name << ": " << SDL_GetError();
+    return rgba;
+}
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+    bool pureBlack() const { return r == 0 && g == 0 && b == 0; }
+};
+
+Rgba pixelAt(const SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+    const std::uint8_t* p = row + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+enum class Format { Png, Jpeg };
+
+bool hasFormat(const std::string& name, Format format) {
+    SDL_RWops* rw = SDL_RWFromFile(graphic(name).c_str(), "rb");
+    if (rw == nullptr) return false;
+    const bool ok = format == Format::Png ? IMG_isPNG(rw) != 0 : IMG_isJPG(rw) != 0;
+    SDL_RWclose(rw);
+    return ok;
+}
+
+struct Cell {
+    int col, row;  // zero-based
+};
+
+struct SheetCase {
+    std::string file;
+    int cols, rows, cellW, cellH;
+    std::vector<Cell> cut;  // the cells the game cuts out and draws
+};
+
+// Cat sheets: rows counted from 1 at the top. The game reads rows 5 to 14 and
+// 17 to 21, all four columns, except row 6 where only columns 0 and 1 are used.
+std::vector<Cell> catCells() {
+    std::vector<Cell> cells;
+    auto addRow = [&cells](int row1, int colCount) {
+        for (int c = 0; c < colCount; ++c) cells.push_back({c, row1 - 1});
+    };
+    addRow(5, 4);
+    addRow(6, 2);
+    for (int r = 7; r <= 14; ++r) addRow(r, 4);
+    for (int r = 17; r <= 21; ++r) addRow(r, 4);
+    return cells;
+}
+
+std::vector<Cell> coinCells() {
+    std::vector<Cell> cells;
+    for (int c = 0; c < 9; ++c) cells.push_back({c, 0});
+    return cells;
+}
+
+std::vector<SheetCase> sheetCases() {
+    return {
+        {"creme.png", 4, 21, 32, 32, catCells()},
+        {"mauschen.png", 4, 21, 32, 32, catCells()},
+        {"clown.png", 4, 21, 32, 32, catCells()},
+        {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
+        {"coin.png", 9, 1, 16, 16, coinCells()},
+    };
+}
+
+// Lets gtest name a failing case by its file.
+void PrintTo(const SheetCase& sheet, std::ostream* os) { *os << sheet.file; }
+
+std::vector<std::string> portraitNames() {
+    return {"tavro_pic.png", "maus_pic.png", "clown_pic.png"};
+}
+
+TEST(AssetFormats, MeadowIsLargeEnoughJpeg) {
+    EXPECT_TRUE(hasFormat("grass_with_chicken.jpg", Format::Jpeg));
+    SurfacePtr meadow = loadRgba("grass_with_chicken.jpg");
+    ASSERT_TRUE(meadow);
+    EXPECT_GE(meadow->w, 1276);
+    EXPECT_GE(meadow->h, 740);
+}
+
+TEST(AssetFormats, EveryOtherPictureIsPng) {
+    std::vector<std::string> names = {"forst_for_cats.png"};
+    for (const auto& sheet : sheetCases()) names.push_back(sheet.file);
+    for (const auto& p : portraitNames()) names.push_back(p);
+    for (const auto& name : names) {
+        EXPECT_TRUE(hasFormat(name, Format::Png)) << name;
+    }
+}
+
+TEST(AssetFont, ScoreTextRendersAtGameSize) {
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    {
+        FontPtr font(TTF_OpenFont(graphic("Pixeltype.ttf").c_str(), 90));
+        ASSERT_TRUE(font) << TTF_GetError();
+        const char* family = TTF_FontFaceFamilyName(font.get());
+        ASSERT_NE(family, nullptr);
+        EXPECT_STRNE(family, "Pixeltype") << "the font is our own design with its own name";
+        const SDL_Color black{0, 0, 0, 255};
+        SurfacePtr text(TTF_RenderText_Solid(font.get(), "score: 0123456789", black));
+        ASSERT_TRUE(text) << TTF_GetError();
+        EXPECT_GE(text->h, 50);
+        EXPECT_LE(text->h, 70);
+        EXPECT_GT(text->w, text->h * 4) << "a line of 17 characters should be wide";
+        // Every character the game could print must come from the font itself.
+        for (std::uint16_t ch = 32; ch <= 126; ++ch) {
+            EXPECT_TRUE(TTF_GlyphIsProvided(font.get(), ch)) << "missing char " << ch;
+        }
+    }
+    TTF_Quit();
+}
+
+class SheetTest : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(SheetTest, GridHasNoLeftoverStrip) {
+    const SheetCase& sheet = GetParam();
+    SurfacePtr s = loadRgba(sheet.file);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, sheet.cols * sheet.cellW);
+    EXPECT_EQ(s->h, sheet.rows * sheet.cellH);
+}
+
+TEST_P(SheetTest, CutCellsHaveHardVisibleArtAndNoKeyColour) {
+    const SheetCase& sheet = GetParam();
+    SurfacePtr s = loadRgba(sheet.file);
+    ASSERT_TRUE(s);
+    ASSERT_GE(s->w, sheet.cols * sheet.cellW);
+    ASSERT_GE(s->h, sheet.rows * sheet.cellH);
+    for (const Cell& cell : sheet.cut) {
+        int visible = 0;
+        int keyed = 0;
+        int softAlpha = 0;
+        for (int y = 0; y < sheet.cellH; ++y) {
+            for (int x = 0; x < sheet.cellW; ++x) {
+                const Rgba p = pixelAt(s.get(), cell.col * sheet.cellW + x,
+                                       cell.row * sheet.cellH + y);
+                if (p.a != 0 && p.a != 255) ++softAlpha;
+                if (p.a > 0 && p.pureBlack()) ++keyed;
+                if (p.a == 255 && !p.pureBlack()) ++visible;
+            }
+        }
+        const std::string where = sheet.file + " col " + std::to_string(cell.col) +
+                                  " row " + std::to_string(cell.row + 1) + " (from 1)";
+        EXPECT_GT(visible, 0) << where << ": empty cell";
+        EXPECT_EQ(keyed, 0) << where << ": pure black pixels would be keyed out";
+        EXPECT_EQ(softAlpha, 0) << where << ": alpha must be 0 or 255";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::ValuesIn(sheetCases()),
+                         [](const ::testing::TestParamInfo<SheetCase>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(AssetPictures, PortraitsSitOnBlackAndShowACat) {
+    for (const auto& name : portraitNames()) {
+        SurfacePtr s = loadRgba(name);
+        ASSERT_TRUE(s) << name;
+        const std::pair<int, int> corners[] = {
+            {0, 0}, {s->w - 1, 0}, {0, s->h - 1}, {s->w - 1, s->h - 1}};
+        for (const auto& [x, y] : corners) {
+            const Rgba p = pixelAt(s.get(), x, y);
+            EXPECT_TRUE(p.pureBlack() && p.a == 255)
+                << name << ": corner " << x << "," << y << " should be opaque black";
+        }
+        long long art = 0;
+        int softAlpha = 0;
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                const Rgba p = pixelAt(s.get(), x, y);
+                if (p.a != 0 && p.a != 255) ++softAlpha;
+                if (!p.pureBlack() && p.a == 255) ++art;
+            }
+        }
+        EXPECT_EQ(softAlpha, 0) << name;
+        EXPECT_GE(art * 10, static_cast<long long>(s->w) * s->h * 3)
+            << name << ": the cat should cover at least 30% of the picture";
+    }
+}
+
+TEST(AssetPictures, ForestIsFullyOpaque) {
+    SurfacePtr s = loadRgba("forst_for_cats.png");
+    ASSERT_TRUE(s);
+    int seeThrough = 0;
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            if (pixelAt(s.get(), x, y).a != 255) ++seeThrough;
+        }
+    }
+    EXPECT_EQ(seeThrough, 0);
+}
+
+}  // namespace
