@@ -111,6 +111,9 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format)
     const SpriteSheet sprite_sheet1(sprite_sheet_image_cat, screen_format);
 
     CatSprites cat;
+    cat.cat_sit.reserve(6);
+    cat.cat_play.reserve(20);
+    cat.cat_walk.reserve(8);
     for (int column = 0; column < cat_columns; ++column) {
         cat.cat_sit.push_back(cat_frame(sprite_sheet1, column, 5));
     }
@@ -124,6 +127,7 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format)
     }
     for (int row = walk_first_row; row < walk_first_row + 8; ++row) {
         std::vector<Image> temp;
+        temp.reserve(cat_columns);
         for (int column = 0; column < cat_columns; ++column) {
             temp.push_back(cat_frame(sprite_sheet1, column, row));
         }
