@@ -1,0 +1,1108 @@
+#!/usr/bin/python3
+"""The three cats of tavro: sprite sheets, portraits, launcher icon and a
+contact sheet.
+
+Every pose is drawn once, as small drawing code plus hand-made pixel grids for
+the heads, into a grid of (material, shade) pairs.  A palette per cat turns the
+materials into colours, so creme, mauschen and clown share every outline and
+differ only in coat, markings and eyes.
+
+Run standalone:  /usr/bin/python3 tools/art/cats.py
+or call build(graphics_dir, docs_dir, packaging_dir) from make_art.py.
+"""
+
+import math
+import pathlib
+
+from PIL import Image
+
+CELL = 32
+GROUND = 28          # lowest row of the paws in every pose
+AXIS = 15.5          # the cat's centre line in the cell
+
+# ---------------------------------------------------------------- palettes
+OUTLINE = (24, 20, 30)
+
+# Fixed colours shared by all cats.
+FIXED = {
+    "out": OUTLINE,
+    "glint": (255, 255, 255),
+    "nose": (226, 118, 140),
+    "ear": (236, 150, 164),
+    "whisk": (238, 238, 242),
+    "yarn0": (128, 30, 62),
+    "yarn1": (176, 46, 78),
+    "yarn2": (222, 74, 98),
+    "yarn3": (250, 140, 150),
+}
+
+# Per cat: each material has four shades, darkest first.
+CATS = {
+    "creme": {
+        "coat": [(170, 112, 66), (212, 160, 100), (238, 200, 142), (252, 228, 184)],
+        "belly": [(212, 170, 116), (236, 212, 170), (250, 236, 208), (255, 248, 232)],
+        "stripe": [(156, 98, 56), (196, 140, 84), (224, 178, 118), (240, 200, 146)],
+        "orange": None,      # same as coat
+        "dark": None,        # same as coat
+        "eye": [(60, 110, 40), (96, 170, 70), (150, 210, 100), (200, 236, 150)],
+        "alias": {"ring": "stripe", "tailcoat": "coat", "orange_st": "stripe",
+                  "dark_st": "stripe"},
+    },
+    "mauschen": {
+        "coat": [(74, 78, 96), (108, 114, 132), (146, 152, 168), (184, 190, 204)],
+        "belly": [(140, 146, 162), (188, 194, 206), (214, 218, 228), (234, 236, 242)],
+        "stripe": [(46, 48, 62), (66, 70, 86), (92, 96, 114), (118, 124, 140)],
+        "orange": None,
+        "dark": None,
+        "eye": [(150, 100, 20), (226, 170, 40), (246, 206, 80), (255, 236, 150)],
+        "alias": {"ring": "stripe", "tailcoat": "coat", "orange_st": "stripe",
+                  "dark_st": "stripe"},
+    },
+    "clown": {
+        "coat": [(146, 146, 164), (198, 200, 212), (238, 238, 240), (255, 255, 255)],
+        "belly": [(198, 200, 212), (232, 232, 236), (246, 246, 248), (255, 255, 255)],
+        "stripe": None,      # no stripes: same as coat
+        "orange": [(138, 62, 24), (192, 96, 34), (234, 136, 54), (252, 178, 100)],
+        "dark": [(30, 26, 36), (40, 36, 48), (58, 54, 68), (86, 82, 98)],
+        "eye": [(30, 80, 150), (60, 130, 210), (110, 180, 240), (180, 220, 255)],
+        "alias": {"ring": "orange", "tailcoat": "orange", "orange_st": "orange",
+                  "dark_st": "dark"},
+    },
+}
+
+SHADED = ("coat", "belly", "stripe", "orange", "dark", "eye", "yarn", "ring", "tailcoat",
+          "orange_st", "dark_st")
+
+
+def colour(cat, mat, shade):
+    pal = CATS[cat]
+    if mat in FIXED:
+        return FIXED[mat]
+    if mat == "yarn":
+        return FIXED["yarn%d" % shade]
+    mat = pal["alias"].get(mat, mat)
+    if mat in ("stripe", "orange", "dark") and pal[mat] is None:
+        mat = "coat"
+    return pal[mat][shade]
+
+
+# ------------------------------------------------------------- head grids
+# One character per pixel.  Coat: x d c l (darkest .. light), muzzle and belly:
+# v w W, e iris, k pupil, g glint, p inner ear, n nose, # dark line,
+# - whisker (drawn after the outline, never outlined).  The second grid on
+# each line says which coat pixels carry markings: s stripe, o orange patch,
+# k dark patch.
+
+GRID_CHARS = {
+    "x": ("coat", 0), "d": ("coat", 1), "c": ("coat", 2), "l": ("coat", 3),
+    "v": ("belly", 1), "w": ("belly", 2), "W": ("belly", 3),
+    "e": ("eye", 2), "E": ("eye", 1), "k": ("out", 0), "g": ("glint", 0),
+    "p": ("ear", 0), "n": ("nose", 0), "#": ("out", 0),
+}
+MARK_CHARS = {"s": "stripe", "o": "orange", "k": "dark"}
+
+HEAD_FRONT = """
+....d.........d....  ....o.........k....
+....cd.......dc....  ....oo.......kk....
+....cpd.....dpc....  ....oo.......kk....
+...lcppclllcppcd...  ...ooo..s.s..kkk...
+...cllcccccccccd...  ...ooo.s.s.s.kkk...
+...ccgkecccgkecd...  ...oo.........kk..
+...ccEkEcccEkEcd...  ...o...............
+--.cccwwnnnwwccd.--  ...................
+.--.cwWww#wwWwd.--.  ...................
+.....dwwwwwwwd.....  ...................
+......ddvvvdd......  ...................
+"""
+
+HEAD_BACK = """
+....d.........d....  ....k.........o....
+....cd.......dc....  ....kk.......oo....
+....ccd.....dcc....  ....kk.......oo....
+...lcccclllccccd...  ...kkk.s.s.s.ooo...
+...clccccccccccd...  ...kk..s.s.s..oo...
+...clccccccccccd...  ...k...s.s.s...o...
+...cccccccccccdd...  ........s.s........
+.-.cccccccccccdd.-.  ...................
+....cccccccccdd....  ...................
+.....dcccccccd.....  ...................
+......ddddddd......  ...................
+"""
+
+HEAD_SIDE = """
+...d...d.......  ...k...o.......
+..cpd.cpd......  ..kk..oo.......
+.cppccppcd.....  .kkk.s.oo......
+lcllcccccccd...  kk..s.s........
+clcccccgkccd...  k..s.s.........
+cccccccEkcwwn..  ...............
+ccccccccccwww.-  ...............
+dccccccccw#w..-  ...............
+.dccccccvwwd...  ...............
+..dddddvvvd....  ...............
+"""
+
+HEAD_QFRONT = """
+....d........d.....  ....o........k.....
+....cd......dcd....  ....oo......kkk....
+....cpd....dppc....  ....oo......kkk....
+...lcppcllcpppcd...  ...ooo..s.s.kkk....
+...cllccccccccccd..  ...ooo.s.s.s.kkk...
+...clcgkecccgkccd..  ...oo............k.
+...cccEkEcccEkcwd..  ...o...............
+...ccccccwwnnwWW.--  ...................
+...dccccwww#wWwd..-  ...................
+....dcccvwwWwwd....  ...................
+.....ddddvvvvd.....  ...................
+"""
+
+HEAD_QBACK = """
+....d........d.....  ....k........o.....
+....cd......dcd....  ....kk......ooo....
+....lcd....dcxd....  ....kk......ooo....
+...llcccllcccccd...  ...kkk.s.s.s.oo....
+...lcccccccccccd...  ...kk..s.s.s...o...
+...cccccccccccdcw..  ...k..s.s.s........
+...ccccccccccddwW..  ...................
+...dcccccccccdddd.-  ...................
+...ddcccccccddd....  ...................
+....ddcccccddd.....  ...................
+.....ddddddd.......  ...................
+"""
+
+
+def parse_grid(text):
+    """Return (pixels, whiskers): pixels maps (x, y) to (material, shade)."""
+    pixels, whiskers = {}, []
+    for y, line in enumerate(text.strip("\n").split("\n")):
+        parts = line.split()
+        art = parts[0]
+        marks = parts[1] if len(parts) > 1 else ""
+        for x, ch in enumerate(art):
+            if ch == ".":
+                continue
+            if ch == "-":
+                whiskers.append((x, y))
+                continue
+            mat, shade = GRID_CHARS[ch]
+            m = marks[x] if x < len(marks) else "."
+            if mat == "coat" and m in MARK_CHARS:
+                mat = MARK_CHARS[m]
+            pixels[(x, y)] = (mat, shade)
+    return pixels, whiskers
+
+
+HEADS = {name: parse_grid(text) for name, text in (
+    ("front", HEAD_FRONT), ("back", HEAD_BACK), ("side", HEAD_SIDE),
+    ("qfront", HEAD_QFRONT), ("qback", HEAD_QBACK))}
+
+
+def grid_centre(name):
+    pixels, _ = HEADS[name]
+    xs = [x for x, _ in pixels]
+    return (min(xs) + max(xs) + 1) / 2.0
+
+
+# ------------------------------------------------------------- geometry
+def ell(cx, cy, rx, ry):
+    out = set()
+    for y in range(int(cy - ry) - 1, int(cy + ry) + 2):
+        for x in range(int(cx - rx) - 1, int(cx + rx) + 2):
+            if ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1.0:
+                out.add((x, y))
+    return out
+
+
+def _seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy
+    t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
+    qx, qy = ax + t * dx, ay + t * dy
+    return math.hypot(px - qx, py - qy)
+
+
+def stroke(points, r, r_end=None):
+    """Pixels within r of a polyline (the radius may taper to r_end)."""
+    if r_end is None:
+        r_end = r
+    lens = [0.0]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        lens.append(lens[-1] + math.hypot(bx - ax, by - ay))
+    total = lens[-1] or 1.0
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    rr = max(r, r_end)
+    out = set()
+    for y in range(int(min(ys) - rr) - 1, int(max(ys) + rr) + 2):
+        for x in range(int(min(xs) - rr) - 1, int(max(xs) + rr) + 2):
+            px, py = x + 0.5, y + 0.5
+            for i in range(len(points) - 1):
+                (ax, ay), (bx, by) = points[i], points[i + 1]
+                d = _seg_dist(px, py, ax, ay, bx, by)
+                seg = math.hypot(bx - ax, by - ay) or 1.0
+                # radius at the nearest point along the stroke
+                dx, dy = bx - ax, by - ay
+                ll = dx * dx + dy * dy
+                t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
+                along = (lens[i] + t * seg) / total
+                if d <= r + (r_end - r) * along:
+                    out.add((x, y))
+                    break
+    return out
+
+
+def along_stroke(points):
+    """A function giving the distance along the polyline of the point nearest to a pixel."""
+    lens = [0.0]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        lens.append(lens[-1] + math.hypot(bx - ax, by - ay))
+
+    def f(x, y):
+        px, py = x + 0.5, y + 0.5
+        best, best_s = 1e9, 0.0
+        for i in range(len(points) - 1):
+            (ax, ay), (bx, by) = points[i], points[i + 1]
+            dx, dy = bx - ax, by - ay
+            ll = dx * dx + dy * dy
+            t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
+            d = math.hypot(px - ax - t * dx, py - ay - t * dy)
+            if d < best:
+                best, best_s = d, lens[i] + t * math.sqrt(ll)
+        return best_s, lens[-1]
+    return f
+
+
+# ------------------------------------------------------------- the canvas
+class Canvas:
+    """A cell of (material, shade) pixels built from parts drawn back to front."""
+
+    def __init__(self, w=CELL, h=CELL):
+        self.w, self.h = w, h
+        self.pix = {}        # (x, y) -> [material, shade, part index]
+        self.parts = []
+        self.whiskers = []
+        self.post = []       # (x, y, material, shade), drawn after the outline
+
+    def add(self, pixels, mat="coat", dim=0, auto=True, light=True, sep=True,
+            marks=None, ground=GROUND, fixed=None):
+        """Paint a part.  pixels: set of (x, y).  marks(x, y) -> material or None
+        changes coat pixels into markings.  fixed maps pixels to (mat, shade)."""
+        idx = len(self.parts)
+        pixels = {(x, y) for (x, y) in pixels
+                  if 0 <= x < self.w and 0 <= y < self.h and (ground is None or y <= ground)}
+        self.parts.append({"pixels": pixels, "dim": dim, "auto": auto, "light": light,
+                           "sep": sep})
+        for (x, y) in pixels:
+            if fixed is not None:
+                m, s = fixed[(x, y)]
+            else:
+                m, s = mat, 2
+                if auto:
+                    if (x, y + 1) not in pixels:
+                        s = 1
+                    elif light and (x, y - 1) not in pixels:
+                        s = 3
+                s = max(0, s - dim)
+            if marks is not None and m == "coat":
+                mm = marks(x, y)
+                if mm:
+                    m = mm
+            self.pix[(x, y)] = [m, s, idx]
+        return idx
+
+    def head(self, name, ox, oy, flip=False, flipy=False, dim=0):
+        pixels, whiskers = HEADS[name]
+        gw = max(x for x, _ in list(pixels) + whiskers) + 1
+        gh = max(y for _, y in list(pixels) + whiskers) + 1
+
+        def place(x, y):
+            if flip:
+                x = gw - 1 - x
+            if flipy:
+                y = gh - 1 - y
+            return (x + ox, y + oy)
+        fixed = {}
+        for (x, y), (m, s) in pixels.items():
+            fixed[place(x, y)] = (m, max(0, s - dim) if m in SHADED else s)
+        self.add(set(fixed), fixed=fixed, ground=None)
+        self.whiskers += [place(x, y) for (x, y) in whiskers]
+
+    def finish(self):
+        """Contour lines between parts, the outline around the cat, whiskers."""
+        pix = self.pix
+        darken = []
+        for (x, y), (m, s, i) in pix.items():
+            if m not in SHADED or m == "eye":
+                continue
+            for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                q = pix.get(nb)
+                if q and q[2] > i and self.parts[q[2]]["sep"] and q[0] != "out":
+                    darken.append(((x, y), self.parts[q[2]]["sep"]))
+                    break
+        for p, how in darken:
+            if how == "out":
+                pix[p] = ["out", 0, pix[p][2]]
+            else:
+                pix[p][1] = 0 if pix[p][1] <= 1 else 1
+        ring = set()
+        for (x, y) in pix:
+            for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if nb not in pix and 0 <= nb[0] < self.w and 0 <= nb[1] < self.h:
+                    ring.add(nb)
+        for p in ring:
+            pix[p] = ["out", 0, -1]
+        for p in self.whiskers:
+            if p not in pix and 0 <= p[0] < self.w and 0 <= p[1] < self.h:
+                pix[p] = ["whisk", 0, -1]
+        for (x, y, m, sh) in self.post:
+            if ((x, y) not in pix or pix[(x, y)][0] == "out") and 0 <= x < self.w and 0 <= y < self.h:
+                pix[(x, y)] = [m, sh, -1]
+        return self
+
+    def image(self, cat):
+        img = Image.new("RGBA", (self.w, self.h), (0, 0, 0, 0))
+        px = img.load()
+        for (x, y), (m, s, _) in self.pix.items():
+            px[x, y] = colour(cat, m, s) + (255,)
+        return img
+
+
+def mirrored(canvas):
+    out = Canvas(canvas.w, canvas.h)
+    out.pix = {(canvas.w - 1 - x, y): list(v) for (x, y), v in canvas.pix.items()}
+    return out
+
+
+# ------------------------------------------------------------- markings
+def tabby(x0, period=3, phase=0, top=None, bottom=None, slant=0.0):
+    """Vertical tabby stripes; the stripe material is plain coat on the clown."""
+    def f(x, y):
+        if top is not None and y < top:
+            return None
+        if bottom is not None and y > bottom:
+            return None
+        if int(math.floor(x - x0 + slant * y + phase)) % period == 0:
+            return "stripe"
+        return None
+    return f
+
+
+def bands(cx, top, bottom, period=3):
+    """Stripes across a back seen from behind, bending down at the flanks."""
+    def f(x, y):
+        if not top <= y <= bottom:
+            return None
+        if int(y + abs(x + 0.5 - cx) * 0.4) % period == 0:
+            return "stripe"
+        return None
+    return f
+
+
+def combine(*fs):
+    """Layer marking functions.  The first answer wins, except that a patch lying
+    over a stripe becomes "patch over stripe": the clown shows the patch, the
+    tabbies keep their stripe."""
+    def f(x, y):
+        res = [m for m in (g(x, y) for g in fs if g is not None) if m]
+        if not res:
+            return None
+        patch = next((m for m in res if m in ("orange", "dark")), None)
+        if res[0] in ("orange", "dark") and "stripe" in res:
+            return patch + "_st"
+        return res[0]
+    return f
+
+
+def blob(cx, cy, rx, ry, mat):
+    def f(x, y):
+        if ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1.0:
+            return mat
+        return None
+    return f
+
+
+def belly_below(y0, x0=-99, x1=99):
+    def f(x, y):
+        if y >= y0 and x0 <= x <= x1:
+            return "belly"
+        return None
+    return f
+
+
+def tail_marks(points):
+    """Rings along the tail for the tabby, an orange tail with a dark tip on the clown."""
+    pos = along_stroke(points)
+
+    def f(x, y):
+        s, total = pos(x, y)
+        if s > total - 2.2:
+            return "dark"
+        if s < 1.5:
+            return None
+        if int(s) % 3 == 1:
+            return "ring"
+        return "tailcoat"
+    return f
+
+
+# ------------------------------------------------------------- body parts
+def leg(c, hip, foot, dim=0, r=0.95, thigh=None, marks=None, paw=1, ground=GROUND):
+    """A leg from hip to foot; the paw points the way 'paw' says (+1 right, -1 left, 0 none)."""
+    hx, hy = hip
+    fx, fy = foot
+    pts = stroke([(hx, hy), (fx, fy)], r)
+    if paw:
+        pts |= {(int(math.floor(fx + paw * 1.0)), int(math.floor(fy + 0.3)))}
+    if thigh:
+        pts |= ell(*thigh)
+    c.add(pts, dim=dim, marks=marks, light=False, ground=ground)
+
+
+def tail(c, points, r=1.0, r_end=0.9, dim=0, sep=True, ground=GROUND):
+    """The tail along a polyline, ringed on the tabbies, orange with a dark tip on the clown."""
+    c.add(stroke(points, r, r_end), dim=dim, marks=tail_marks(points), sep=sep,
+          ground=ground)
+
+
+def body_marks_side(cx, cy, rx, ry, facing=1):
+    """Coat markings for a body seen from the side (facing +1 right, -1 left)."""
+    return combine(
+        belly_below(int(cy + ry * 0.45), int(cx - rx * 0.45), int(cx + rx * 0.8)) if facing > 0 else
+        belly_below(int(cy + ry * 0.45), int(cx - rx * 0.8), int(cx + rx * 0.45)),
+        blob(cx - facing * 1.5, cy - 2.0, rx * 0.55, ry * 0.55, "orange"),
+        blob(cx - facing * (rx - 1.5), cy + 0.5, 2.6, 3.0, "dark"),
+        tabby(cx, period=3, bottom=int(cy + ry * 0.3), slant=0.35 * facing),
+    )
+
+
+# ------------------------------------------------------------- walking
+# Foot offsets for the four frames: a planted foot slides back, a lifted one swings forward.
+STEP_X = [2.0, 0.0, -2.0, 0.0]
+STEP_LIFT = [0, 0, 0, 2]
+
+
+def gait(t, phase):
+    k = (t + phase) % 4
+    return STEP_X[k], STEP_LIFT[k]
+
+
+def side_cat(t, walk=True):
+    """Walking to the right, seen from the side.  t = frame 0..3."""
+    c = Canvas()
+    bob = 0 if t % 2 == 0 else -1
+    sway = [0, 1, 0, -1][t]
+    by = 19.5 + bob
+    bx = 14.0
+    # far legs first, in the shade of the body
+    dxf, lf = gait(t, 2)
+    leg(c, (bx + 6.5, by + 1.5), (bx + 6.5 + dxf, GROUND - 0.5 - lf), dim=1)
+    dxb, lb = gait(t, 0)
+    leg(c, (bx - 4.0, by + 1.0), (bx - 4.0 + dxb, GROUND - 0.5 - lb), dim=1)
+    tp = [(bx - 7.0, by - 1.5), (bx - 9.5, by - 3.5), (bx - 10.5 + sway * 0.5, by - 7.0),
+          (bx - 9.5 + sway, by - 10.0), (bx - 7.5 + sway, by - 11.0)]
+    tail(c, tp)
+    body = ell(bx, by, 8.0, 4.0) | ell(bx + 4.5, by + 0.3, 4.0, 4.2)
+    c.add(body, marks=body_marks_side(bx, by, 8.0, 4.0))
+    dxn, ln = gait(t, 0)
+    leg(c, (bx + 5.0, by + 1.5), (bx + 5.0 + dxn, GROUND - 0.5 - ln),
+        marks=belly_below(GROUND - 1))
+    dxh, lh = gait(t, 2)
+    leg(c, (bx - 5.5, by + 1.5), (bx - 5.5 + dxh, GROUND - 0.5 - lh),
+        thigh=(bx - 5.0, by + 0.5, 3.2, 3.2), marks=belly_below(GROUND - 1))
+    c.head("side", int(bx + 2), int(by - 11.5 + 0.5 * 0))
+    return c.finish()
+
+
+def front_cat(t):
+    """Walking down, towards the player."""
+    c = Canvas()
+    lift_l = [0, 2, 0, 0][t]
+    lift_r = [0, 0, 0, 2][t]
+    bob = 0 if t % 2 == 0 else -1
+    sway = [0, -1, 0, 1][t]
+    tp = [(AXIS + 3.0, 21.0), (AXIS + 7.0, 19.5), (AXIS + 8.5 + sway * 0.5, 16.0),
+          (AXIS + 8.0 + sway, 12.5)]
+    tail(c, tp)
+    # hind paws peeking out beside the front legs
+    leg(c, (AXIS - 4.0, 23.0), (AXIS - 4.5, GROUND - 0.5 - lift_r), dim=1, paw=0)
+    leg(c, (AXIS + 4.0, 23.0), (AXIS + 4.5, GROUND - 0.5 - lift_l), dim=1, paw=0)
+    c.add(ell(AXIS, 20.0 + bob, 5.8, 5.2),
+          marks=front_marks(20.0 + bob))
+    for side, lift in ((-1, lift_l), (1, lift_r)):
+        x = AXIS + side * 2.5
+        c.add(stroke([(x, 21.0 + bob), (x, GROUND - 0.5 - lift)], 1.0),
+              marks=combine(belly_below(GROUND - 1 - lift), tabby(0, 3, phase=1, top=23)),
+              light=False)
+    c.head("front", int(AXIS - 9.5), 5 + bob)
+    return c.finish()
+
+
+def back_cat(t):
+    """Walking up, away from the player."""
+    c = Canvas()
+    lift_l = [0, 2, 0, 0][t]
+    lift_r = [0, 0, 0, 2][t]
+    bob = 0 if t % 2 == 0 else -1
+    sway = [0, 1, 0, -1][t]
+    # front paws far away, between the hind legs
+    for side, lift in ((-1, lift_r), (1, lift_l)):
+        x = AXIS + side * 2.0
+        c.add(stroke([(x, 22.0), (x, GROUND - 1.5 - lift)], 0.9), dim=1, light=False,
+              ground=GROUND - 1)
+    c.head("back", int(AXIS - 9.5), 4 + bob)
+    c.add(ell(AXIS, 20.0 + bob, 6.0, 5.5),
+          marks=combine(blob(AXIS - 2.5, 18.0, 3.0, 3.0, "orange"),
+                        blob(AXIS + 3.0, 21.5, 2.5, 2.5, "dark"),
+                        bands(AXIS, 15 + bob, 23 + bob)))
+    for side, lift in ((-1, lift_l), (1, lift_r)):
+        x = AXIS + side * 3.5
+        leg(c, (x, 22.0 + bob), (x, GROUND - 0.5 - lift), thigh=(x + side * 0.3, 21.5 + bob, 2.6, 3.2),
+            paw=0, marks=tabby(0, 3, phase=1, top=24))
+    tp = [(AXIS + 2.0, 23.0 + bob), (AXIS + 5.5, 20.5 + bob), (AXIS + 8.0, 16.5),
+          (AXIS + 8.0 + sway * 0.5, 12.0), (AXIS + 6.5 + sway, 9.0)]
+    tail(c, tp, r=1.0, r_end=0.9)
+    return c.finish()
+
+
+def qfront_cat(t):
+    """Walking down-right: a three-quarter view from the front."""
+    c = Canvas()
+    bob = 0 if t % 2 == 0 else -1
+    sway = [0, 1, 0, -1][t]
+    by = 19.5 + bob
+    bx = 13.5
+    dxf, lf = gait(t, 2)
+    leg(c, (bx + 7.0, by + 1.0), (bx + 7.5 + dxf * 0.6, GROUND - 0.5 - lf), dim=1)
+    dxb, lb = gait(t, 0)
+    leg(c, (bx - 2.0, by + 1.0), (bx - 2.0 + dxb * 0.6, GROUND - 0.5 - lb), dim=1)
+    tp = [(bx - 5.5, by - 1.0), (bx - 8.0, by - 3.0), (bx - 9.0 + sway * 0.5, by - 6.5),
+          (bx - 8.0 + sway, by - 9.5), (bx - 6.0 + sway, by - 10.5)]
+    tail(c, tp)
+    c.add(ell(bx, by, 6.5, 4.5) | ell(bx + 4.0, by + 0.5, 4.2, 4.6),
+          marks=combine(blob(bx + 4.5, by + 1.5, 3.0, 3.5, "belly"),
+                        blob(bx - 1.0, by - 2.0, 3.5, 2.5, "orange"),
+                        blob(bx - 5.0, by + 0.5, 2.2, 3.0, "dark"),
+                        tabby(bx, 3, bottom=int(by + 1), slant=0.35)))
+    dxh, lh = gait(t, 2)
+    leg(c, (bx - 4.5, by + 1.5), (bx - 4.5 + dxh * 0.6, GROUND - 0.5 - lh),
+        thigh=(bx - 4.0, by + 0.5, 3.0, 3.2), marks=belly_below(GROUND - 1))
+    dxn, ln = gait(t, 0)
+    leg(c, (bx + 4.0, by + 2.0), (bx + 4.0 + dxn * 0.6, GROUND - 0.5 - ln),
+        marks=belly_below(GROUND - 1))
+    c.head("qfront", int(bx - 0.5), int(by - 12.5))
+    return c.finish()
+
+
+def qback_cat(t):
+    """Walking up-right: a three-quarter view from behind."""
+    c = Canvas()
+    bob = 0 if t % 2 == 0 else -1
+    sway = [0, 1, 0, -1][t]
+    by = 20.0 + bob
+    bx = 14.0
+    dxf, lf = gait(t, 2)
+    leg(c, (bx + 6.0, by + 0.5), (bx + 6.5 + dxf * 0.6, GROUND - 1.5 - lf), dim=1,
+        ground=GROUND - 1)
+    c.head("qback", int(bx + 0.5), int(by - 12.5))
+    dxb, lb = gait(t, 0)
+    leg(c, (bx - 1.0, by + 1.0), (bx - 1.0 + dxb * 0.6, GROUND - 0.5 - lb), dim=1)
+    c.add(ell(bx, by, 6.8, 4.8),
+          marks=combine(blob(bx + 1.0, by - 2.0, 3.5, 2.5, "orange"),
+                        blob(bx - 4.0, by + 0.5, 2.5, 3.0, "dark"),
+                        tabby(bx, 3, bottom=int(by + 1), slant=0.35)))
+    dxn, ln = gait(t, 0)
+    leg(c, (bx + 4.5, by + 2.0), (bx + 4.5 + dxn * 0.6, GROUND - 0.5 - ln))
+    dxh, lh = gait(t, 2)
+    leg(c, (bx - 4.0, by + 2.0), (bx - 4.0 + dxh * 0.6, GROUND - 0.5 - lh),
+        thigh=(bx - 4.0, by + 1.0, 3.2, 3.4))
+    tp = [(bx - 6.0, by), (bx - 8.0, by - 3.0), (bx - 8.5 + sway * 0.5, by - 7.0),
+          (bx - 7.0 + sway, by - 10.0)]
+    tail(c, tp)
+    return c.finish()
+
+
+# ------------------------------------------------------------- yarn
+def yarn(c, cx, cy, r=2.6, thread=None):
+    """A ball of wool: wound bands, lit from the top left, a loose end on the ground."""
+    pts = {(x, y) for (x, y) in ell(cx, cy, r, r) if y <= GROUND}
+    fixed = {}
+    for (x, y) in pts:
+        sh = 1 if (x + 2 * y) % 4 == 0 else 2
+        if (x - 1, y - 1) not in pts and sh == 2:
+            sh = 3
+        if (x + 1, y + 1) not in pts:
+            sh = max(0, sh - 1)
+        fixed[(x, y)] = ("yarn", sh)
+    c.add(pts, fixed=fixed)
+    if thread:
+        for (x, y) in sorted(stroke(thread, 0.5)):
+            c.post.append((x, y, "yarn", 1))
+
+
+# ------------------------------------------------------------- sitting
+def front_marks(chest_y):
+    return combine(blob(AXIS, chest_y, 3.0, 6.0, "belly"),
+                   blob(AXIS - 3.8, chest_y - 2.5, 2.5, 3.0, "orange"),
+                   blob(AXIS + 4.8, chest_y + 3.5, 2.2, 3.0, "dark"),
+                   bands(AXIS, 0, 40))
+
+
+def sit_front(h, tail_pts=None, head="front", head_dx=0, paw=None, tail_front=False,
+              ball=None):
+    """The cat seen from the front, from standing (h = 0) to seated (h = 1).
+    paw: None, "up" or "bat" for the cat's right front paw (the viewer's right)."""
+    c = Canvas()
+    if tail_pts and not tail_front:
+        tail(c, tail_pts)
+    if h < 0.5:
+        # hind legs still straight: paws beside the front ones
+        leg(c, (AXIS - 4.0, 23.0), (AXIS - 4.5, GROUND - 0.5), dim=1, paw=0)
+        leg(c, (AXIS + 4.0, 23.0), (AXIS + 4.5, GROUND - 0.5), dim=1, paw=0)
+    if h > 0:
+        for side in (-1, 1):
+            c.add(ell(AXIS + side * 4.6, 25.0 - 0.5 * h, 1.2 + 2.0 * h, 1.5 + 2.3 * h),
+                  marks=blob(AXIS + 4.8, 24.0, 3.0, 4.0, "dark"))
+            if h >= 0.5:
+                c.add(ell(AXIS + side * 5.6, GROUND - 0.3, 1.9, 1.3), light=False)
+    body_y = 20.0 + 2.8 * h
+    c.add(ell(AXIS, body_y, 5.8 + 0.4 * h, 5.2 + 0.6 * h) |
+          (ell(AXIS, 18.0 - 0.5 * h, 4.5, 4.2) if h > 0.3 else set()),
+          marks=front_marks(body_y - 1.0))
+    for side in (-1, 1):
+        x = AXIS + side * 2.5
+        top = 21.0 - 1.0 * h
+        if side == 1 and paw == "up":
+            pts = [(x, top), (x + 3.0, 22.5), (x + 6.5, 20.5)]
+        elif side == 1 and paw == "bat":
+            pts = [(x, top), (x + 4.0, 23.5), (x + 7.5, 24.5)]
+        else:
+            pts = [(x, top), (x, GROUND - 0.5)]
+        tip = pts[-1]
+        c.add(stroke(pts, 1.0), light=False,
+              marks=combine(belly_below(GROUND - 1), blob(tip[0], tip[1], 1.3, 1.3, "belly"),
+                            tabby(0, 3, phase=1, top=23)),
+              ground=GROUND)
+    if tail_pts and tail_front:
+        tail(c, tail_pts)
+    if ball:
+        yarn(c, *ball)
+    if head == "front":
+        c.head("front", int(AXIS - 9.5) + head_dx, int(round(5 - 2 * h)))
+    else:
+        c.head("qfront", int(AXIS - 8.5) + head_dx, int(round(5 - 2 * h)))
+    return c.finish()
+
+
+# tail positions for the sit-down: behind, swinging down, out on the ground, around the paws
+TAIL_STAND = [(AXIS + 3.0, 21.0), (AXIS + 7.0, 19.5), (AXIS + 8.5, 16.0), (AXIS + 8.0, 12.5)]
+TAIL_LOWER = [(AXIS + 3.0, 22.0), (AXIS + 7.0, 21.5), (AXIS + 9.5, 19.0), (AXIS + 10.0, 15.5)]
+TAIL_DOWN = [(AXIS + 4.0, 24.0), (AXIS + 8.0, 25.5), (AXIS + 10.5, 24.5), (AXIS + 11.5, 21.5)]
+TAIL_OUT = [(AXIS + 6.0, 26.5), (AXIS + 9.0, 27.5), (AXIS + 12.0, 27.0), (AXIS + 13.0, 24.5)]
+TAIL_CURL = [(AXIS + 6.0, 26.5), (AXIS + 9.0, 27.8), (AXIS + 10.5, 27.5), (AXIS + 9.5, 26.0)]
+TAIL_WRAP = [(AXIS + 6.5, 23.0), (AXIS + 9.5, 24.5), (AXIS + 10.0, 27.0), (AXIS + 7.0, 28.3),
+             (AXIS + 1.0, 28.3), (AXIS - 3.0, 27.7)]
+
+
+def sit_frames():
+    return [
+        sit_front(0.0, TAIL_STAND),
+        sit_front(0.25, TAIL_LOWER),
+        sit_front(0.55, TAIL_DOWN),
+        sit_front(0.85, TAIL_OUT),
+        sit_front(1.0, TAIL_CURL),
+        sit_front(1.0, TAIL_WRAP, tail_front=True),
+    ]
+
+
+# ------------------------------------------------------------- playing
+def crouch_side(bx=10.5, wig=0, flick=0, ball=None, head_dy=0):
+    """Crouched low facing right, rump up, ready to pounce."""
+    c = Canvas()
+    by = 23.5
+    leg(c, (bx + 6.5, by + 1.0), (bx + 10.0, GROUND - 0.5), dim=1)
+    leg(c, (bx - 2.5, by + 0.5), (bx - 1.0, GROUND - 0.5), dim=1)
+    tp = [(bx - 6.5, by - 1.5 + wig), (bx - 8.5, by - 4.0 + wig), (bx - 9.0 + flick, by - 8.0),
+          (bx - 7.5 + flick * 1.5, by - 10.5)]
+    tail(c, tp)
+    c.add(ell(bx, by, 7.5, 3.3) | ell(bx - 4.0, by - 1.0 + wig, 4.2, 3.8) |
+          ell(bx + 4.5, by + 0.3, 3.8, 3.3),
+          marks=body_marks_side(bx, by, 7.5, 3.3))
+    leg(c, (bx + 5.0, by + 1.0), (bx + 9.0, GROUND - 0.5), marks=belly_below(GROUND - 1))
+    leg(c, (bx - 4.0, by + 1.5), (bx - 2.0, GROUND - 0.5), marks=belly_below(GROUND - 1),
+        thigh=(bx - 4.5, by + 0.5 + wig * 0.5, 3.2, 3.2))
+    c.head("side", int(bx + 3), int(by - 9 + head_dy))
+    if ball:
+        yarn(c, *ball[:3], thread=ball[3] if len(ball) > 3 else None)
+    return c.finish()
+
+
+def leap_side(stage, ball=None):
+    """stage 0: pushing off, 1: flying over the ball, 2: landing on it."""
+    c = Canvas()
+    if stage == 0:
+        bx = 13.5
+        leg(c, (bx + 6.0, 20.0), (bx + 11.5, 21.0), dim=1, ground=None)
+        leg(c, (bx - 4.0, 23.0), (bx - 7.0, GROUND - 0.5), dim=1, paw=-1)
+        tail(c, [(bx - 7.5, 21.0), (bx - 10.0, 19.5), (bx - 11.0, 17.0), (bx - 11.0, 14.5)])
+        c.add(ell(bx - 3.0, 21.5, 5.0, 3.5) | ell(bx + 3.0, 18.5, 5.0, 3.6),
+              marks=body_marks_side(bx, 20.0, 7.5, 3.5))
+        leg(c, (bx + 5.0, 20.5), (bx + 10.5, 22.5), ground=None)
+        leg(c, (bx - 5.0, 23.0), (bx - 8.5, GROUND - 0.5), paw=-1,
+            thigh=(bx - 4.5, 21.5, 3.2, 3.2))
+        c.head("side", int(bx + 4), 9)
+    elif stage == 1:
+        bx, by = 14.0, 16.0
+        leg(c, (bx + 6.5, by + 0.5), (bx + 12.5, by + 2.0), dim=1, ground=None)
+        leg(c, (bx - 5.0, by + 1.0), (bx - 9.5, by + 3.5), dim=1, ground=None, paw=-1)
+        tail(c, [(bx - 7.5, by - 0.5), (bx - 10.0, by - 1.0), (bx - 11.5, by - 2.5),
+                 (bx - 12.0, by - 5.0)], ground=None)
+        c.add(ell(bx, by, 8.5, 3.3) | ell(bx + 4.0, by + 0.3, 4.0, 3.4),
+              marks=body_marks_side(bx, by, 8.5, 3.3))
+        leg(c, (bx + 5.0, by + 1.5), (bx + 11.5, by + 4.0), ground=None)
+        leg(c, (bx - 6.0, by + 1.0), (bx - 10.5, by + 4.0), ground=None, paw=-1,
+            thigh=(bx - 5.5, by + 0.0, 3.2, 3.0))
+        c.head("side", int(bx + 3), int(by - 9))
+    else:
+        bx, by = 13.0, 22.5
+        leg(c, (bx - 2.0, by + 1.0), (bx - 1.0, GROUND - 0.5), dim=1)
+        tail(c, [(bx - 6.5, by - 1.0), (bx - 9.5, by - 2.5), (bx - 11.0, by - 5.0),
+                 (bx - 10.5, by - 8.0)])
+        c.add(ell(bx, by, 7.0, 3.5) | ell(bx - 3.5, by - 1.0, 4.0, 3.6),
+              marks=body_marks_side(bx, by, 7.0, 3.5))
+        leg(c, (bx - 4.0, by + 1.5), (bx - 2.5, GROUND - 0.5), marks=belly_below(GROUND - 1),
+            thigh=(bx - 4.0, by + 0.0, 3.2, 3.2))
+        c.head("side", int(bx + 3), int(by - 9.5))
+    if ball:
+        yarn(c, *ball[:3], thread=ball[3] if len(ball) > 3 else None)
+    if stage == 2:
+        # both front paws wrapped over the ball
+        leg(c, (bx + 6.0, by + 1.0), (bx + 12.0, by + 0.5), dim=1, ground=None, paw=0)
+        leg(c, (bx + 5.0, by + 2.0), (bx + 11.0, by + 2.0), ground=None, paw=0)
+    return c.finish()
+
+
+def on_back(kick=0, ball=None, side=False):
+    """Rolling on the back with the ball; kick 0: hugging, 1: bunny kicks, 2: reaching up.
+    side=True: rolled back onto the side, legs stretched out."""
+    c = Canvas()
+    bx, by = 13.5, 24.5
+    if side:
+        tail(c, [(bx - 7.0, by - 0.5), (bx - 9.5, by - 3.0), (bx - 10.0, by - 6.0),
+                 (bx - 8.5, by - 8.0)])
+        leg(c, (bx + 5.0, by + 1.0), (bx + 10.5, GROUND - 0.5), dim=1)
+        leg(c, (bx - 4.0, by + 1.5), (bx + 1.0, GROUND - 0.5), dim=1)
+        c.add(ell(bx, by, 8.0, 3.5), marks=body_marks_side(bx, by, 8.0, 3.5))
+        leg(c, (bx + 4.0, by + 1.5), (bx + 9.0, GROUND - 0.5))
+        leg(c, (bx - 5.0, by + 1.5), (bx + 0.5, GROUND - 0.5), thigh=(bx - 5.0, by, 3.2, 3.0))
+        c.head("side", int(bx + 3), int(by - 9.5))
+        if ball:
+            yarn(c, *ball)
+        return c.finish()
+    tail(c, [(bx - 7.0, by + 1.0), (bx - 10.0, by + 2.5), (bx - 11.5, by + 1.5),
+             (bx - 11.5, by - 1.0)])
+    front = [((bx + 4.5, by - 1.5), (bx + 5.0, by - 7.5)),
+             ((bx + 4.0, by - 1.5), (bx + 2.5, by - 7.5)),
+             ((bx + 3.5, by - 1.5), (bx + 2.0, by - 7.0))][kick]
+    hind = [((bx - 4.5, by - 1.5), (bx - 6.5, by - 6.5)),
+            ((bx - 4.0, by - 1.5), (bx - 3.0, by - 9.5)),
+            ((bx - 4.5, by - 1.5), (bx - 2.5, by - 7.5))][kick]
+
+    def paw_up(a, b, dim=0, thigh=None):
+        pts = stroke([a, b], 1.0)
+        if thigh:
+            pts |= ell(*thigh)
+        c.add(pts, dim=dim, light=False, ground=None,
+              marks=blob(b[0], b[1] - 0.5, 1.2, 1.2, "belly"))
+    paw_up((front[0][0] - 2.0, front[0][1]), (front[1][0] - 2.0, front[1][1] + 1.0), dim=1)
+    paw_up((hind[0][0] + 2.0, hind[0][1]), (hind[1][0] + 2.0, hind[1][1] + 1.0), dim=1)
+    c.add(ell(bx, by, 8.0, 3.6),
+          marks=lambda x, y: "belly" if y <= by - 0.5 and abs(x + 0.5 - bx) < 6 else None)
+    c.head("front", int(bx + 9.5 - 9.5), int(GROUND - 10), flipy=True)
+    if ball:
+        yarn(c, *ball)
+    paw_up(front[0], front[1])
+    paw_up(hind[0], hind[1], thigh=(bx - 4.5, by - 0.5, 2.8, 2.6))
+    return c.finish()
+
+
+def play_frames():
+    wrap = dict(tail_front=True)
+    return [
+        # a ball of wool rolls in
+        sit_front(1.0, TAIL_WRAP, ball=(28.5, 26.0, 2.4, [(30.5, 28.5), (31.5, 28.5)]), **wrap),
+        sit_front(1.0, TAIL_WRAP, head="qfront", ball=(26.5, 26.0, 2.4, [(28.5, 28.5), (31.5, 28.5)]), **wrap),
+        sit_front(1.0, TAIL_CURL, head="qfront", ball=(25.5, 26.0, 2.4, [(27.5, 28.5), (31.5, 28.5)])),
+        sit_front(1.0, TAIL_CURL, head="qfront", paw="up", ball=(25.5, 26.0, 2.4, [(27.5, 28.5), (31.5, 28.5)])),
+        # a swat sends it off; crouch, wiggle, pounce
+        sit_front(1.0, TAIL_OUT, head="qfront", paw="bat", ball=(27.5, 25.5, 2.4, [(27.5, 28.5), (24.5, 28.5)])),
+        crouch_side(wig=0, ball=(27.5, 26.0, 2.4, [(25.0, 28.5), (22.0, 28.5)])),
+        crouch_side(wig=-1, flick=1, ball=(27.5, 26.0, 2.4, [(25.0, 28.5), (22.0, 28.5)])),
+        crouch_side(wig=0, flick=-1, head_dy=1, ball=(27.5, 26.0, 2.4, [(25.0, 28.5), (22.0, 28.5)])),
+        leap_side(0, ball=(27.5, 26.0, 2.4)),
+        leap_side(1, ball=(26.5, 26.0, 2.4)),
+        leap_side(2, ball=(24.5, 25.0, 2.6)),
+        on_back(0, ball=(18.0, 16.0, 2.4)),
+        # a roll on the back, kicking the ball about
+        on_back(1, ball=(10.5, 14.0, 2.4)),
+        on_back(2, ball=(13.5, 9.0, 2.4)),
+        on_back(0, ball=(18.0, 16.5, 2.4)),
+        on_back(side=True, ball=(27.5, 26.0, 2.4)),
+        # up again, the ball forgotten, and back to sitting
+        crouch_side(wig=0, head_dy=-2),
+        qfront_cat(0),
+        sit_front(0.55, TAIL_DOWN),
+        sit_front(1.0, TAIL_CURL),
+    ]
+
+
+# ------------------------------------------------------------- portraits
+def poly(points):
+    """Pixels whose centres lie inside a polygon."""
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    out = set()
+    n = len(points)
+    for y in range(int(min(ys)) - 1, int(max(ys)) + 2):
+        for x in range(int(min(xs)) - 1, int(max(xs)) + 2):
+            px, py = x + 0.5, y + 0.5
+            inside = False
+            for i in range(n):
+                (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+                if (ay > py) != (by > py):
+                    if px < ax + (py - ay) * (bx - ax) / (by - ay):
+                        inside = not inside
+            if inside:
+                out.add((x, y))
+    return out
+
+
+def shade_volume(c, idx, cx, cy, rx, ry, strength=1.0):
+    """Round shading for a big part: lit from the top left, darker to the bottom right."""
+    for (x, y), v in c.pix.items():
+        if v[2] != idx or v[0] not in SHADED:
+            continue
+        d = ((x + 0.5 - cx) / rx * 0.55 + (y + 0.5 - cy) / ry * 0.75) * strength
+        if d > 0.62:
+            v[1] = min(v[1], 1)
+        elif d < -0.55 and v[1] == 2:
+            v[1] = 3
+
+
+def big_head(c, ox, oy, whiskers=True):
+    """The portrait head, about 28 x 30 pixels, its top left at (ox, oy)."""
+    def P(x, y):
+        return (x + ox, y + oy)
+
+    def E(cx, cy, rx, ry):
+        return ell(cx + ox, cy + oy, rx, ry)
+    head_marks = combine(
+        poly([P(1, 16), P(3, -1), P(13, 8), P(11, 15)]) and
+        (lambda x, y: "orange" if (x - ox) + 0.8 * (y - oy) < 17 and (x - ox) < 16 else None),
+        lambda x, y: "dark" if (x - ox) - 0.9 * (y - oy) > 12 and (y - oy) < 12 else None,
+        lambda x, y: "stripe" if 6 <= (y - oy) <= 10 and (x - ox) in (11, 14, 17)
+        and (y - oy) - abs((x - ox) - 14) * 0.5 < 10 else None,
+        lambda x, y: "stripe" if (y - oy) in (19, 22) and ((x - ox) < 5 or (x - ox) > 23) else None,
+    )
+    ears = poly([P(2.5, 14), P(4, 0.5), P(12.5, 8)]) | poly([P(25.5, 14), P(24, 0.5), P(15.5, 8)])
+    c.add(ears, marks=head_marks, light=False, ground=None)
+    i = c.add(E(14, 16, 12.5, 10.5) | E(14, 20, 13.5, 7.5), marks=head_marks, ground=None,
+              sep=False)
+    shade_volume(c, i, 14, 17, 13, 11)
+    inner = poly([P(4.5, 11), P(5.2, 3.5), P(10.5, 8.5)]) | poly([P(23.5, 11), P(22.8, 3.5), P(17.5, 8.5)])
+    for p in inner:
+        c.pix[p] = ["ear", 0, i]
+    # muzzle, chin
+    for p in E(11.5, 22.5, 3.3, 2.7) | E(16.5, 22.5, 3.3, 2.7) | E(14, 25.3, 3.0, 1.6):
+        sh = 2 if p[1] - oy < 24 else 1
+        if p[1] - oy < 21:
+            sh = 3
+        c.pix[p] = ["belly", sh, i]
+    # eyes: iris, slit pupil, glint
+    for ex in (8.0, 20.0):
+        for p in E(ex, 16.5, 2.7, 2.9):
+            c.pix[p] = ["eye", 2 if p[1] - oy < 17 else 1, i]
+        for p in E(ex, 16.5, 0.7, 2.6):
+            c.pix[p] = ["out", 0, i]
+        iris = E(ex, 16.5, 2.7, 2.9)
+        for (x, y) in E(ex, 16.5, 3.5, 3.7) - iris:
+            if y - oy < 16:
+                c.pix[(x, y)] = ["out", 0, i]      # the upper lid
+        c.pix[(int(ex - 1.5 + ox), 15 + oy)] = ["glint", 0, i]
+    # nose and mouth
+    for (x, y) in ((12, 20), (13, 20), (14, 20), (15, 20), (13, 21), (14, 21)):
+        c.pix[P(x, y)] = ["nose", 0, i]
+    for (x, y) in ((13, 22), (14, 22), (12, 23), (15, 23), (11, 23), (16, 23)):
+        c.pix[P(x, y)] = ["out", 0, i]
+    if whiskers:
+        for (a, b) in (((5, 21), (-3, 19.5)), ((5, 23), (-3, 24)), ((23, 21), (31, 19.5)),
+                       ((23, 23), (31, 24))):
+            for (x, y) in sorted(stroke([P(*a), P(*b)], 0.5)):
+                if (x - ox) < 1 or (x - ox) > 27:
+                    c.post.append((x, y, "whisk", 0))
+    return i
+
+
+def portrait(cat_size=50):
+    """A seated cat, front on, for the selection screen (50 x 50 pixels)."""
+    c = Canvas(cat_size, cat_size)
+    g = 47
+    tp = [(33.0, 44.0), (39.0, 43.5), (43.5, 39.0), (44.0, 33.0), (41.5, 29.0)]
+    c.add(stroke(tp, 2.0, 1.6), marks=tail_marks(tp), ground=g)
+    for x in (15.0, 35.0):
+        i = c.add(ell(x, 41.5, 6.0, 6.5), ground=g,
+                  marks=combine(blob(36, 40, 6, 7, "dark"),
+                                bands(25, 30, 50)))
+        shade_volume(c, i, x, 41.5, 6, 6.5)
+    for x in (12.5, 37.5):
+        c.add(ell(x, g - 0.5, 3.2, 2.0), ground=g, light=False)
+    i = c.add(ell(25, 40, 11.0, 9.5) | ell(25, 32.0, 8.5, 7.5), ground=g,
+              marks=combine(blob(25, 36, 5.0, 10, "belly"),
+                            blob(17, 33, 4.5, 5.0, "orange"),
+                            bands(25, 28, 50)))
+    shade_volume(c, i, 25, 36, 11, 11)
+    for x in (21.0, 29.0):
+        c.add(stroke([(x, 37.0), (x, g - 1.0)], 2.0), ground=g, light=False,
+              marks=belly_below(g - 2))
+    big_head(c, 11, 1)
+    return c.finish()
+
+
+def head_icon():
+    c = Canvas(32, 32)
+    big_head(c, 2, 1, whiskers=False)
+    return c.finish()
+
+
+# ------------------------------------------------------------- sheets
+def walk_rows():
+    """Rows 7..14 of the sheet, as lists of four canvases."""
+    right = [side_cat(t) for t in range(4)]
+    down = [front_cat(t) for t in range(4)]
+    up = [back_cat(t) for t in range(4)]
+    down_right = [qfront_cat(t) for t in range(4)]
+    up_right = [qback_cat(t) for t in range(4)]
+    return {
+        7: [mirrored(c) for c in down_right],
+        8: down,
+        9: down_right,
+        10: right,
+        11: up_right,
+        12: up,
+        13: [mirrored(c) for c in up_right],
+        14: [mirrored(c) for c in right],
+    }
+
+
+def sheet_cells():
+    cells = {}
+    sit = sit_frames()
+    for i, c in enumerate(sit):
+        cells[(5 + i // 4, i % 4)] = c
+    for i, c in enumerate(play_frames()):
+        cells[(17 + i // 4, i % 4)] = c
+    for row, frames in walk_rows().items():
+        for col, c in enumerate(frames):
+            cells[(row, col)] = c
+    return cells
+
+
+def sheet_image(cat, cells):
+    img = Image.new("RGBA", (CELL * 4, CELL * 21), (0, 0, 0, 0))
+    for (row, col), c in cells.items():
+        img.paste(c.image(cat), (col * CELL, (row - 1) * CELL))
+    return img
+
+
+# ------------------------------------------------------------- contact sheet
+# A tiny 3 x 5 font of our own for the labels.
+GLYPHS = {
+    "A": "010101111101101", "B": "110101110101110", "C": "011100100100011",
+    "D": "110101101101110", "E": "111100110100111", "F": "111100110100100",
+    "G": "011100101101011", "H": "101101111101101", "I": "111010010010111",
+    "K": "101101110101101", "L": "100100100100111", "M": "101111111101101",
+    "N": "110101101101101", "O": "010101101101010", "P": "110101110100100",
+    "R": "110101110101101", "S": "011100010001110", "T": "111010010010010",
+    "U": "101101101101111", "W": "101101111111101", "Y": "101101010010010",
+    "V": "101101101101010", "-": "000000111000000", " ": "000000000000000",
+}
+
+
+def draw_text(img, x, y, text, colour, scale=2):
+    px = img.load()
+    for ch in text:
+        bits = GLYPHS[ch]
+        for i, b in enumerate(bits):
+            if b == "1":
+                for dy in range(scale):
+                    for dx in range(scale):
+                        px[x + (i % 3) * scale + dx, y + (i // 3) * scale + dy] = colour
+        x += 4 * scale
+
+
+SHEET_ROWS = [(5, "SIT"), (6, ""), (7, "DOWN-LEFT"), (8, "DOWN"), (9, "DOWN-RIGHT"),
+              (10, "RIGHT"), (11, "UP-RIGHT"), (12, "UP"), (13, "UP-LEFT"), (14, "LEFT"),
+              (17, "PLAY"), (18, ""), (19, ""), (20, ""), (21, "")]
+
+
+def contact_sheet(sheets, pics):
+    """The three cats side by side, every frame enlarged three times."""
+    z = 3
+    label_w, top, gap = 92, 232, 24
+    col_w = 4 * CELL * z
+    w = label_w + 3 * col_w + 2 * gap + 16
+    h = top + len(SHEET_ROWS) * CELL * z + 16
+    bg, ink, tile = (226, 232, 214), (70, 84, 70), (206, 218, 192)
+    img = Image.new("RGB", (w, h), bg)
+    for k, (name, sheet) in enumerate(sheets):
+        x0 = label_w + k * (col_w + gap)
+        draw_text(img, x0, 8, name.upper(), ink, 3)
+        pic = pics[k].convert("RGB")
+        keyed = Image.new("RGB", pic.size, bg)
+        mask = pic.convert("L").point(lambda v: 255 if v > 0 else 0)
+        keyed.paste(pic, (0, 0), mask)
+        img.paste(keyed, (x0 + (col_w - pic.width) // 2, 26))
+        for j, (row, _) in enumerate(SHEET_ROWS):
+            for col in range(4):
+                if row == 6 and col > 1:
+                    continue
+                cell = sheet.crop((col * CELL, (row - 1) * CELL, (col + 1) * CELL, row * CELL))
+                cell = cell.resize((CELL * z, CELL * z), Image.NEAREST)
+                back = Image.new("RGBA", cell.size, tile + (255,) if (col + j) % 2 else bg + (255,))
+                back.alpha_composite(cell)
+                img.paste(back.convert("RGB"), (x0 + col * CELL * z, top + j * CELL * z))
+    for j, (_, label) in enumerate(SHEET_ROWS):
+        draw_text(img, 8, top + j * CELL * z + CELL * z // 2 - 5, label, ink, 2)
+    return img
+
+
+def build(graphics_dir, docs_dir, packaging_dir):
+    graphics_dir = pathlib.Path(graphics_dir)
+    docs_dir = pathlib.Path(docs_dir)
+    graphics_dir.mkdir(parents=True, exist_ok=True)
+    docs_dir.mkdir(parents=True, exist_ok=True)
+    cells = sheet_cells()
+    pic = portrait()
+    sheets, pics = [], []
+    for cat, name, pic_name in (("creme", "creme.png", "tavro_pic.png"),
+                                ("mauschen", "mauschen.png", "maus_pic.png"),
+                                ("clown", "clown.png", "clown_pic.png")):
+        sheet = sheet_image(cat, cells)
+        sheet.save(graphics_dir / name, format="PNG", optimize=False)
+        # black is the colour key of the selection pictures: it frames the cat
+        art = pic.image(cat)
+        img = Image.new("RGB", art.size, (0, 0, 0))
+        img.paste(art, (0, 0), art)
+        img = img.resize((200, 200), Image.NEAREST)
+        img.save(graphics_dir / pic_name, format="PNG", optimize=False)
+        sheets.append((cat, sheet))
+        pics.append(img)
+    contact_sheet(sheets, pics).save(docs_dir / "cats.png", format="PNG", optimize=False)
+    packaging_dir = pathlib.Path(packaging_dir)
+    packaging_dir.mkdir(parents=True, exist_ok=True)
+    head_icon().image("creme").resize((128, 128), Image.NEAREST).save(
+        packaging_dir / "tavro.png", format="PNG", optimize=False)
+
+
+if __name__ == "__main__":
+    root = pathlib.Path(__file__).resolve().parents[2]
+    build(root / "graphics", root / "docs", root / "packaging")
