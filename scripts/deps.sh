@@ -3,7 +3,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil file dpkg-dev fakeroot)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil file dpkg-dev fakeroot desktop-file-utils)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
