@@ -17,12 +17,6 @@ sys.path.insert(0, str(HERE))
 
 
 def main():
-    if not (HERE / "cats.py").is_file():
-        sys.stderr.write(
-            "make_art: tools/art/cats.py is missing; it draws the cat sheets, the\n"
-            "portraits, docs/cats.png and packaging/tavro.png. Nothing was written.\n")
-        return 1
-
     import cats
     import font
     import scenes
