@@ -159,7 +159,71 @@ void Image::make_opaque()
     }
 }
 
-void Image::prepare_for_drawing() {}
+bool Image::every_pixel_opaque() const
+{
+    const SDL_Surface* s = surface_.get();
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        Uint32 all = amask;
+        for (int x = 0; x < s->w; ++x) {
+            all &= row[x];
+        }
+        if (all != amask) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Image::drop_alpha_channel()
+{
+    SDL_Surface* s = surface_.get();
+    const SDL_PixelFormat& f = *s->format;
+    const Uint32 rgb = f.Rmask | f.Gmask | f.Bmask;
+    const Uint32 plain = SDL_MasksToPixelFormatEnum(32, f.Rmask, f.Gmask, f.Bmask, 0);
+    if (plain == SDL_PIXELFORMAT_UNKNOWN) {
+        // No such layout: copying the alpha layout still gives the same picture.
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        return;
+    }
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, plain));
+    if (!out) {
+        throw Failure("cannot prepare an image: " + sdl_error());
+    }
+    // The unused byte stays 0, so a colour key made with SDL_MapRGB still
+    // matches its colour.
+    for (int y = 0; y < s->h; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * out->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            to[x] = from[x] & rgb;
+        }
+    }
+    const std::optional<Color> key = color_key();
+    surface_ = std::move(out);
+    set_color_key(key);
+}
+
+void Image::prepare_for_drawing()
+{
+    SDL_Surface* s = surface_.get();
+    if (s == nullptr || s->w == 0 || s->h == 0 || s->format->Amask == 0 ||
+        s->format->BytesPerPixel != 4 || !every_pixel_opaque()) {
+        // Nothing to draw, no alpha to skip, or alpha that has to be blended.
+        return;
+    }
+    if (color_key()) {
+        // SDL's keyed copy from the alpha layout is a tight loop already.
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        return;
+    }
+    // Same layout as the screen: SDL copies whole rows.
+    drop_alpha_channel();
+}
 
 Size Image::size() const
 {

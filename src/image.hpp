@@ -79,6 +79,10 @@ public:
     [[nodiscard]] explicit operator bool() const { return surface_ != nullptr; }
 
 private:
+    [[nodiscard]] bool every_pixel_opaque() const;
+    // Swaps the pixels for the same colours in the layout without alpha.
+    void drop_alpha_channel();
+
     SurfacePtr surface_;
 };
 
