@@ -21,6 +21,11 @@ constexpr const char* window_title = "tavro";
 struct Platform {
     Platform()
     {
+        // The game draws into the window's surface itself. Without this SDL
+        // backs that surface with an OpenGL texture, which on software GL
+        // (llvmpipe, common in VMs and remote desktops) costs a core and
+        // ~100 MB just to show each frame; the plain X11 framebuffer does not.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             throw Failure(std::string("cannot start SDL: ") + SDL_GetError());
         }
