@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing. Usage: scripts/deps.sh build|test
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
+build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev zlib1g-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil file dpkg-dev fakeroot desktop-file-utils)
 
 case "${1:-build}" in
