@@ -89,6 +89,7 @@ private:
 struct FontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 class Font {
 public:
@@ -98,6 +99,6 @@ public:
     [[nodiscard]] Image render_solid(const std::string& text, Color color) const;
 
 private:
-    std::unique_ptr<TTF_Font, FontDeleter> font_;
+    FontPtr font_;
     std::string path_;
 };

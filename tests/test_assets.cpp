@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "image.hpp"  // owning pointers for surfaces and fonts
+
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -15,16 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 std::string graphic(const std::string& name) { return "graphics/" + name; }
 

@@ -8,6 +8,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "image.hpp"  // owning pointers for surfaces and fonts
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 // Font rendering for the lifetime of one command.
 struct TtfSession {
