@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <random>
@@ -49,8 +50,24 @@ struct WindowDeleter {
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 
+// SDL falls back to drawing off screen when it reaches no display (DISPLAY
+// unset or its X server gone), which would leave the game running with no
+// window at all. Only a driver asked for by name may show nothing.
+void require_a_display()
+{
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool invisible = driver == "offscreen" || driver == "dummy";
+    if (invisible && (asked == nullptr || driver != asked)) {
+        const char* display = std::getenv("DISPLAY");
+        throw Failure("cannot open the window: no display to show it on (DISPLAY=" +
+                      std::string(display != nullptr ? display : "unset") + ")");
+    }
+}
+
 WindowPtr open_window()
 {
+    require_a_display();
     WindowPtr window(SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
                                       SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height,
                                       0));

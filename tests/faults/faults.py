@@ -19,6 +19,8 @@ Groups (each one CTest test, so they run in parallel):
                  the assets are read in exactly the order of STARTUP_ORDER
   startup-good   an intact copy under Xvfb, closed with SIGTERM once the first
                  screen is drawn: exit status 0, stderr empty
+  no-display     no X server to reach (DISPLAY unset, or naming a display with
+                 no server): exit status 1, one line about the window
   sheet-creme, sheet-mauschen, sheet-clown
                  the cat's sheet damaged; the game starts, and fails only when
                  the cat's picture is clicked (Xvfb and xdotool)
@@ -446,6 +448,47 @@ def good_cases(source_dir, tavro, _):
              lambda: on_display(source_dir, body, lambda case: [tavro]))]
 
 
+def no_display_cases(source_dir, tavro, _):
+    """No X server to reach: SDL would fall back to drawing off screen, and the
+    game would run with no window at all; it must fail like any other window."""
+    def make(display):
+        def run():
+            case = Case(source_dir)
+            try:
+                # A private runtime folder, so that the Wayland probe finds no
+                # compositor and stays quiet.
+                runtime = os.path.join(case.root, "runtime")
+                os.mkdir(runtime, 0o700)
+                env = {k: v for k, v in os.environ.items()
+                       if k not in ("SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY")}
+                env["XDG_RUNTIME_DIR"] = runtime
+                if display is not None:
+                    env["DISPLAY"] = display
+                case.snapshot()
+                with open(case.stderr_path, "wb") as err:
+                    try:
+                        rc = subprocess.run([tavro], cwd=case.cwd, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                            stderr=err, timeout=WAIT_S).returncode
+                    except subprocess.TimeoutExpired:
+                        raise CaseFailed(f"still running after {WAIT_S:.0f} s with no display")
+                if rc != 1:
+                    raise CaseFailed(f"{describe_status(rc)}, wanted exit status 1; "
+                                     f"stderr: {case.stderr()!r}")
+                lines = case.stderr().splitlines()
+                if len(lines) != 1 or "cannot open the window" not in lines[0]:
+                    raise CaseFailed(f"wanted one line about the window, got {lines!r}")
+                case.check_unchanged()
+                return lines[0]
+            finally:
+                case.close()
+        return run
+    # A display number that no server here listens on.
+    unused = next(n for n in range(900, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    return [("DISPLAY unset", make(None)),
+            (f"DISPLAY=:{unused}, no server there", make(f":{unused}"))]
+
+
 def sheet_cases(cat):
     sheet = CATS[cat][0]
 
@@ -597,6 +640,7 @@ GROUPS = {
     "startup-pixeldata": startup_cases("pixeldata"),
     "startup-order": order_cases,
     "startup-good": good_cases,
+    "no-display": no_display_cases,
     "sheet-creme": sheet_cases("creme"),
     "sheet-mauschen": sheet_cases("mauschen"),
     "sheet-clown": sheet_cases("clown"),
