@@ -59,7 +59,8 @@ poll() {
 }
 
 # ---- display -----------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: no server reset when the last client (a poll) leaves.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display_known() { [ -s "$work/display" ]; }
 poll "Xvfb to start" display_known

@@ -239,8 +239,11 @@ class Display:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
+            # -noreset: the server would otherwise reset each time its last
+            # client leaves (a poll with xdotool, say) and drop or refuse the
+            # game's connection while it does.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x900x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
