@@ -181,31 +181,17 @@ void Image::drop_alpha_channel()
 {
     SDL_Surface* s = surface_.get();
     const SDL_PixelFormat& f = *s->format;
-    const Uint32 rgb = f.Rmask | f.Gmask | f.Bmask;
     const Uint32 plain = SDL_MasksToPixelFormatEnum(32, f.Rmask, f.Gmask, f.Bmask, 0);
     if (plain == SDL_PIXELFORMAT_UNKNOWN) {
         // No such layout: copying the alpha layout still gives the same picture.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
         return;
     }
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, plain));
+    SurfacePtr out(SDL_ConvertSurfaceFormat(s, plain, 0));
     if (!out) {
         throw Failure("cannot prepare an image: " + sdl_error());
     }
-    // The unused byte stays 0, so a colour key made with SDL_MapRGB still
-    // matches its colour.
-    for (int y = 0; y < s->h; ++y) {
-        const auto* from = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * out->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            to[x] = from[x] & rgb;
-        }
-    }
-    const std::optional<Color> key = color_key();
     surface_ = std::move(out);
-    set_color_key(key);
 }
 
 void Image::prepare_for_drawing()

@@ -80,7 +80,8 @@ public:
 
 private:
     [[nodiscard]] bool every_pixel_opaque() const;
-    // Swaps the pixels for the same colours in the layout without alpha.
+    // Swaps the pixels for the same colours in the layout without alpha
+    // (only for images without a colour key).
     void drop_alpha_channel();
 
     SurfacePtr surface_;
