@@ -150,8 +150,8 @@ void register_cases()
     tune(benchmark::RegisterBenchmark("selection_pass", selection_pass));
     tune(benchmark::RegisterBenchmark("play_step", play_step_walking));
     for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
-        tune(benchmark::RegisterBenchmark(("create_cat/" + std::string(sheet)).c_str(),
-                                          choose_cat, sheet));
+        tune(benchmark::RegisterBenchmark(("create_cat/" + std::string(sheet)).c_str(), choose_cat,
+                                          sheet));
     }
     tune(benchmark::RegisterBenchmark("start_up", start_up_assets));
 }

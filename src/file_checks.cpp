@@ -145,7 +145,13 @@ std::vector<RowRun> row_runs(const PngHeader& h)
     }
     // Adam7: start column, start row, column step, row step of each pass.
     static constexpr std::array<std::array<std::uint64_t, 4>, 7> passes{{
-        {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
+        {0, 0, 8, 8},
+        {4, 0, 8, 8},
+        {0, 4, 4, 8},
+        {2, 0, 4, 4},
+        {0, 2, 2, 4},
+        {1, 0, 2, 2},
+        {0, 1, 1, 2},
     }};
     std::vector<RowRun> runs;
     for (const auto& [x0, y0, dx, dy] : passes) {
@@ -160,7 +166,8 @@ std::vector<RowRun> row_runs(const PngHeader& h)
 
 // Inflates the pixel data without keeping it: the stream must be whole, end
 // exactly where the image does, and start every row with a known filter.
-bool pixel_data_fits(const std::vector<std::span<const unsigned char>>& idat, const PngHeader& header)
+bool pixel_data_fits(const std::vector<std::span<const unsigned char>>& idat,
+                     const PngHeader& header)
 {
     const std::vector<RowRun> runs = row_runs(header);
     std::size_t run = 0;
@@ -174,7 +181,8 @@ bool pixel_data_fits(const std::vector<std::span<const unsigned char>>& idat, co
             if (in_row == 0 && out[i] > 4) {
                 return false;  // not one of the five filters
             }
-            const std::uint64_t step = std::min<std::uint64_t>(runs[run].row_bytes - in_row, out.size() - i);
+            const std::uint64_t step =
+                std::min<std::uint64_t>(runs[run].row_bytes - in_row, out.size() - i);
             i += static_cast<std::size_t>(step);
             in_row += step;
             if (in_row == runs[run].row_bytes) {
@@ -197,7 +205,8 @@ bool pixel_data_fits(const std::vector<std::span<const unsigned char>>& idat, co
     bool fits = true;
     for (std::size_t part = 0; part < idat.size() && status == Z_OK && fits; ++part) {
         // zlib takes non-const input but never writes to it.
-        z.next_in = const_cast<unsigned char*>(idat[part].data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        z.next_in = const_cast<unsigned char*>(
+            idat[part].data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
         z.avail_in = static_cast<uInt>(idat[part].size());
         while (status == Z_OK && fits && (z.avail_in > 0 || z.avail_out == 0)) {
             z.next_out = buffer.data();
@@ -221,7 +230,8 @@ bool pixel_data_fits(const std::vector<std::span<const unsigned char>>& idat, co
 
 bool png_is_intact(std::span<const unsigned char> data)
 {
-    static constexpr std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::array<unsigned char, 8> signature{0x89, 'P',  'N',  'G',
+                                                            '\r', '\n', 0x1A, '\n'};
     if (data.size() < signature.size() ||
         !std::equal(signature.begin(), signature.end(), data.begin())) {
         return false;
@@ -274,7 +284,8 @@ bool font_is_complete(std::span<const unsigned char> data)
         return true;  // too short to be a font at all: FreeType says so itself
     }
     const std::uint32_t magic = big_endian(data, 0, 4);
-    if (magic != 0x00010000U && magic != 0x74727565U /* true */ && magic != 0x4F54544FU /* OTTO */) {
+    if (magic != 0x00010000U && magic != 0x74727565U /* true */ &&
+        magic != 0x4F54544FU /* OTTO */) {
         return true;
     }
     const std::size_t tables = big_endian(data, 4, 2);

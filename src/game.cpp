@@ -66,8 +66,8 @@ GameState start_up(Uint32 screen_format)
     s.bg = read_converted("grass_with_chicken.jpg", screen_format);
     s.bg.prepare_for_drawing();
 
-    s.bg2 = read_converted("forst_for_cats.png", screen_format)
-                .resized({screen_width, screen_height});
+    s.bg2 =
+        read_converted("forst_for_cats.png", screen_format).resized({screen_width, screen_height});
     s.bg2.prepare_for_drawing();
 
     s.maus_pic = read_converted("maus_pic.png", screen_format);
@@ -167,8 +167,7 @@ void play_press(GameState& s, Point mouse)
 
 std::string score_text(int score) { return "score: " + std::to_string(score); }
 
-void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random,
-               SDL_Surface& screen)
+void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random, SDL_Surface& screen)
 {
     move_cat(s, pressed);
     s.bg.draw(screen, {0, 0});

@@ -37,8 +37,8 @@ Uint32 with_alpha(Uint32 screen_format)
     Uint32 g = 0;
     Uint32 b = 0;
     Uint32 a = 0;
-    if (SDL_PixelFormatEnumToMasks(screen_format, &bpp, &r, &g, &b, &a) == SDL_TRUE &&
-        bpp == 32 && r != 0) {
+    if (SDL_PixelFormatEnumToMasks(screen_format, &bpp, &r, &g, &b, &a) == SDL_TRUE && bpp == 32 &&
+        r != 0) {
         const Uint32 format = SDL_MasksToPixelFormatEnum(32, r, g, b, ~(r | g | b));
         if (format != SDL_PIXELFORMAT_UNKNOWN) {
             return format;
@@ -95,9 +95,9 @@ Image Image::resized(Size size) const
     SDL_Surface* src = surface_.get();
     const int w = std::max(size.w, 0);
     const int h = std::max(size.h, 0);
-    Image out(SDL_CreateRGBSurfaceWithFormat(0, w, h, src->format->BitsPerPixel,
-                                             src->format->format),
-              "cannot resize an image");
+    Image out(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, src->format->BitsPerPixel, src->format->format),
+        "cannot resize an image");
     if (src->format->palette != nullptr) {
         SDL_SetSurfacePalette(out.surface(), src->format->palette);
     }
@@ -152,7 +152,7 @@ void Image::make_opaque()
     }
     for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * s->pitch);
+                                              static_cast<std::ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             row[x] |= amask;
         }

@@ -55,7 +55,8 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 // window at all. Only a driver asked for by name may show nothing.
 void require_a_display()
 {
-    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver =
+        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool invisible = driver == "offscreen" || driver == "dummy";
     if (invisible && (asked == nullptr || driver != asked)) {
@@ -69,8 +70,7 @@ WindowPtr open_window()
 {
     require_a_display();
     WindowPtr window(SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height,
-                                      0));
+                                      SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, 0));
     if (!window) {
         throw Failure(std::string("cannot open the window: ") + SDL_GetError());
     }

@@ -18,16 +18,12 @@ void Rect::set_center(Point c)
     y = c.y - h / 2;
 }
 
-bool Rect::contains(Point p) const
-{
-    return x <= p.x && p.x < x + w && y <= p.y && p.y < y + h;
-}
+bool Rect::contains(Point p) const { return x <= p.x && p.x < x + w && y <= p.y && p.y < y + h; }
 
 bool Rect::overlaps(const Rect& other) const
 {
     if (w <= 0 || h <= 0 || other.w <= 0 || other.h <= 0) {
         return false;
     }
-    return x < other.x + other.w && other.x < x + w && y < other.y + other.h &&
-           other.y < y + h;
+    return x < other.x + other.w && other.x < x + w && y < other.y + other.h && other.y < y + h;
 }

@@ -91,7 +91,8 @@ class TempWorkDir {
 public:
     TempWorkDir() : old_(std::filesystem::current_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw Failure("cannot make a temporary directory");
         }

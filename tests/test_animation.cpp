@@ -38,10 +38,12 @@ TEST(Animation, FirstScreenWalksOnceOnTheSpotThenSits)
 {
     Stepper s;
     const Rect start = s.state.rect;
-    EXPECT_EQ(s.timeline(100),
-              joined({{{"walk 0.0", 9}, {"walk 0.1", 10}, {"walk 0.2", 10}, {"walk 0.3", 10},
-                       {"walk 0.0", 1}},
-                      sit_down_from_zero}));
+    EXPECT_EQ(s.timeline(100), joined({{{"walk 0.0", 9},
+                                        {"walk 0.1", 10},
+                                        {"walk 0.2", 10},
+                                        {"walk 0.3", 10},
+                                        {"walk 0.0", 1}},
+                                       sit_down_from_zero}));
     EXPECT_EQ(s.state.rect, start);
     EXPECT_EQ(s.state.e, 55);
     EXPECT_EQ(s.timeline(30), (Timeline{{"sit 5", 30}})) << "the seated pose stays";
@@ -50,11 +52,19 @@ TEST(Animation, FirstScreenWalksOnceOnTheSpotThenSits)
 TEST(Animation, AHeldKeyWalksASteadyFortyPassLoop)
 {
     Stepper s;
-    EXPECT_EQ(s.timeline(120, KeySnapshot::with({6})),
-              (Timeline{{"walk 3.0", 9},
-                        {"walk 3.1", 10}, {"walk 3.2", 10}, {"walk 3.3", 10}, {"walk 3.0", 10},
-                        {"walk 3.1", 10}, {"walk 3.2", 10}, {"walk 3.3", 10}, {"walk 3.0", 10},
-                        {"walk 3.1", 10}, {"walk 3.2", 10}, {"walk 3.3", 10}, {"walk 3.0", 1}}));
+    EXPECT_EQ(s.timeline(120, KeySnapshot::with({6})), (Timeline{{"walk 3.0", 9},
+                                                                 {"walk 3.1", 10},
+                                                                 {"walk 3.2", 10},
+                                                                 {"walk 3.3", 10},
+                                                                 {"walk 3.0", 10},
+                                                                 {"walk 3.1", 10},
+                                                                 {"walk 3.2", 10},
+                                                                 {"walk 3.3", 10},
+                                                                 {"walk 3.0", 10},
+                                                                 {"walk 3.1", 10},
+                                                                 {"walk 3.2", 10},
+                                                                 {"walk 3.3", 10},
+                                                                 {"walk 3.0", 1}}));
 }
 
 TEST(Animation, OnePassKeyAfterTheCycleCountShowsOneWalkFrame)
@@ -86,7 +96,8 @@ TEST(Animation, OnePassKeyEarlierPlaysTheRestOfACycle)
         Timeline walk;
     };
     const Case cases[] = {
-        {0, {{"walk 5.0", 9}, {"walk 5.1", 10}, {"walk 5.2", 10}, {"walk 5.3", 10}, {"walk 5.0", 1}}},
+        {0,
+         {{"walk 5.0", 9}, {"walk 5.1", 10}, {"walk 5.2", 10}, {"walk 5.3", 10}, {"walk 5.0", 1}}},
         {20, {{"walk 5.2", 9}, {"walk 5.3", 10}, {"walk 5.0", 1}}},
         {38, {{"walk 5.3", 1}, {"walk 5.0", 1}}},
     };
@@ -104,7 +115,10 @@ TEST(Animation, KeypadFiveDuringAWalkHoldsFrameZeroAndNeverPlays)
     Stepper s;  // walking from the start
     Timeline t = s.timeline(10, KeySnapshot::with({5}));
     s.step(t, 39 + 60);
-    EXPECT_EQ(t, joined({{{"walk 0.0", 18}, {"walk 0.1", 10}, {"walk 0.2", 10}, {"walk 0.3", 10},
+    EXPECT_EQ(t, joined({{{"walk 0.0", 18},
+                          {"walk 0.1", 10},
+                          {"walk 0.2", 10},
+                          {"walk 0.3", 10},
                           {"walk 0.0", 1}},
                          sit_down_from_zero}));
 }
@@ -134,8 +148,14 @@ TEST(Animation, KeypadFiveDuringAPlayStartsItOver)
     s.step(t, 50);
     s.step(t, 1, KeySnapshot::with({5}));
     s.step(t, 9);
-    EXPECT_EQ(t, (Timeline{{"play 0", 9}, {"play 1", 10}, {"play 2", 10}, {"play 3", 10},
-                           {"play 4", 10}, {"play 5", 2}, {"play 0", 9}, {"play 1", 1}}));
+    EXPECT_EQ(t, (Timeline{{"play 0", 9},
+                           {"play 1", 10},
+                           {"play 2", 10},
+                           {"play 3", 10},
+                           {"play 4", 10},
+                           {"play 5", 2},
+                           {"play 0", 9},
+                           {"play 1", 1}}));
 }
 
 TEST(Animation, ADirectionKeyDuringAnEarlyPlayGoesOnFromItsCount)
@@ -145,8 +165,13 @@ TEST(Animation, ADirectionKeyDuringAnEarlyPlayGoesOnFromItsCount)
     s.step(t, 14);  // e at 15
     s.step(t, 1, KeySnapshot::with({4}));
     s.step(t, 24 + 9);
-    EXPECT_EQ(t, (Timeline{{"play 0", 9}, {"play 1", 6}, {"walk 7.1", 4}, {"walk 7.2", 10},
-                           {"walk 7.3", 10}, {"walk 7.0", 1}, {"sit 0", 9}}));
+    EXPECT_EQ(t, (Timeline{{"play 0", 9},
+                           {"play 1", 6},
+                           {"walk 7.1", 4},
+                           {"walk 7.2", 10},
+                           {"walk 7.3", 10},
+                           {"walk 7.0", 1},
+                           {"sit 0", 9}}));
 }
 
 TEST(Animation, AFinishedPlayMakesTheNextSitSkipToTheSeatedPose)

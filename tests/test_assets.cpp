@@ -21,14 +21,16 @@ namespace {
 std::string graphic(const std::string& name) { return "graphics/" + name; }
 
 // Loads a picture and converts it to RGBA32 (bytes R, G, B, A in memory order).
-SurfacePtr loadRgba(const std::string& name) {
+SurfacePtr loadRgba(const std::string& name)
+{
     SurfacePtr raw(IMG_Load(graphic(name).c_str()));
     if (!raw) {
         ADD_FAILURE() << name << ": " << IMG_GetError();
         return nullptr;
     }
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) ADD_FAILURE() << name << ": " << SDL_GetError();
+    if (!rgba)
+        ADD_FAILURE() << name << ": " << SDL_GetError();
     return rgba;
 }
 
@@ -37,7 +39,8 @@ struct Rgba {
     bool pureBlack() const { return r == 0 && g == 0 && b == 0; }
 };
 
-Rgba pixelAt(const SDL_Surface* s, int x, int y) {
+Rgba pixelAt(const SDL_Surface* s, int x, int y)
+{
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
     const std::uint8_t* p = row + x * 4;
     return {p[0], p[1], p[2], p[3]};
@@ -45,9 +48,11 @@ Rgba pixelAt(const SDL_Surface* s, int x, int y) {
 
 enum class Format { Png, Jpeg };
 
-bool hasFormat(const std::string& name, Format format) {
+bool hasFormat(const std::string& name, Format format)
+{
     SDL_RWops* rw = SDL_RWFromFile(graphic(name).c_str(), "rb");
-    if (rw == nullptr) return false;
+    if (rw == nullptr)
+        return false;
     const bool ok = format == Format::Png ? IMG_isPNG(rw) != 0 : IMG_isJPG(rw) != 0;
     SDL_RWclose(rw);
     return ok;
@@ -65,30 +70,35 @@ struct SheetCase {
 
 // Cat sheets: rows counted from 1 at the top. The game reads rows 5 to 14 and
 // 17 to 21, all four columns, except row 6 where only columns 0 and 1 are used.
-std::vector<Cell> catCells() {
+std::vector<Cell> catCells()
+{
     std::vector<Cell> cells;
     auto addRow = [&cells](int row1, int colCount) {
-        for (int c = 0; c < colCount; ++c) cells.push_back({c, row1 - 1});
+        for (int c = 0; c < colCount; ++c)
+            cells.push_back({c, row1 - 1});
     };
     addRow(5, 4);
     addRow(6, 2);
-    for (int r = 7; r <= 14; ++r) addRow(r, 4);
-    for (int r = 17; r <= 21; ++r) addRow(r, 4);
+    for (int r = 7; r <= 14; ++r)
+        addRow(r, 4);
+    for (int r = 17; r <= 21; ++r)
+        addRow(r, 4);
     return cells;
 }
 
-std::vector<Cell> coinCells() {
+std::vector<Cell> coinCells()
+{
     std::vector<Cell> cells;
-    for (int c = 0; c < 9; ++c) cells.push_back({c, 0});
+    for (int c = 0; c < 9; ++c)
+        cells.push_back({c, 0});
     return cells;
 }
 
-std::vector<SheetCase> sheetCases() {
+std::vector<SheetCase> sheetCases()
+{
     return {
-        {"creme.png", 4, 21, 32, 32, catCells()},
-        {"mauschen.png", 4, 21, 32, 32, catCells()},
-        {"clown.png", 4, 21, 32, 32, catCells()},
-        {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
+        {"creme.png", 4, 21, 32, 32, catCells()}, {"mauschen.png", 4, 21, 32, 32, catCells()},
+        {"clown.png", 4, 21, 32, 32, catCells()}, {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
         {"coin.png", 9, 1, 16, 16, coinCells()},
     };
 }
@@ -96,11 +106,13 @@ std::vector<SheetCase> sheetCases() {
 // Lets gtest name a failing case by its file.
 void PrintTo(const SheetCase& sheet, std::ostream* os) { *os << sheet.file; }
 
-std::vector<std::string> portraitNames() {
+std::vector<std::string> portraitNames()
+{
     return {"tavro_pic.png", "maus_pic.png", "clown_pic.png"};
 }
 
-TEST(AssetFormats, MeadowIsLargeEnoughJpeg) {
+TEST(AssetFormats, MeadowIsLargeEnoughJpeg)
+{
     EXPECT_TRUE(hasFormat("grass_with_chicken.jpg", Format::Jpeg));
     SurfacePtr meadow = loadRgba("grass_with_chicken.jpg");
     ASSERT_TRUE(meadow);
@@ -108,16 +120,20 @@ TEST(AssetFormats, MeadowIsLargeEnoughJpeg) {
     EXPECT_GE(meadow->h, 740);
 }
 
-TEST(AssetFormats, EveryOtherPictureIsPng) {
+TEST(AssetFormats, EveryOtherPictureIsPng)
+{
     std::vector<std::string> names = {"forst_for_cats.png"};
-    for (const auto& sheet : sheetCases()) names.push_back(sheet.file);
-    for (const auto& p : portraitNames()) names.push_back(p);
+    for (const auto& sheet : sheetCases())
+        names.push_back(sheet.file);
+    for (const auto& p : portraitNames())
+        names.push_back(p);
     for (const auto& name : names) {
         EXPECT_TRUE(hasFormat(name, Format::Png)) << name;
     }
 }
 
-TEST(AssetFont, ScoreTextRendersAtGameSize) {
+TEST(AssetFont, ScoreTextRendersAtGameSize)
+{
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
     {
         FontPtr font(TTF_OpenFont(graphic("Pixeltype.ttf").c_str(), 90));
@@ -141,7 +157,8 @@ TEST(AssetFont, ScoreTextRendersAtGameSize) {
 
 class SheetTest : public ::testing::TestWithParam<SheetCase> {};
 
-TEST_P(SheetTest, GridHasNoLeftoverStrip) {
+TEST_P(SheetTest, GridHasNoLeftoverStrip)
+{
     const SheetCase& sheet = GetParam();
     SurfacePtr s = loadRgba(sheet.file);
     ASSERT_TRUE(s);
@@ -149,7 +166,8 @@ TEST_P(SheetTest, GridHasNoLeftoverStrip) {
     EXPECT_EQ(s->h, sheet.rows * sheet.cellH);
 }
 
-TEST_P(SheetTest, CutCellsHaveHardVisibleArtAndNoKeyColour) {
+TEST_P(SheetTest, CutCellsHaveHardVisibleArtAndNoKeyColour)
+{
     const SheetCase& sheet = GetParam();
     SurfacePtr s = loadRgba(sheet.file);
     ASSERT_TRUE(s);
@@ -161,15 +179,18 @@ TEST_P(SheetTest, CutCellsHaveHardVisibleArtAndNoKeyColour) {
         int softAlpha = 0;
         for (int y = 0; y < sheet.cellH; ++y) {
             for (int x = 0; x < sheet.cellW; ++x) {
-                const Rgba p = pixelAt(s.get(), cell.col * sheet.cellW + x,
-                                       cell.row * sheet.cellH + y);
-                if (p.a != 0 && p.a != 255) ++softAlpha;
-                if (p.a > 0 && p.pureBlack()) ++keyed;
-                if (p.a == 255 && !p.pureBlack()) ++visible;
+                const Rgba p =
+                    pixelAt(s.get(), cell.col * sheet.cellW + x, cell.row * sheet.cellH + y);
+                if (p.a != 0 && p.a != 255)
+                    ++softAlpha;
+                if (p.a > 0 && p.pureBlack())
+                    ++keyed;
+                if (p.a == 255 && !p.pureBlack())
+                    ++visible;
             }
         }
-        const std::string where = sheet.file + " col " + std::to_string(cell.col) +
-                                  " row " + std::to_string(cell.row + 1) + " (from 1)";
+        const std::string where = sheet.file + " col " + std::to_string(cell.col) + " row " +
+                                  std::to_string(cell.row + 1) + " (from 1)";
         EXPECT_GT(visible, 0) << where << ": empty cell";
         EXPECT_EQ(keyed, 0) << where << ": pure black pixels would be keyed out";
         EXPECT_EQ(softAlpha, 0) << where << ": alpha must be 0 or 255";
@@ -182,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::ValuesIn(sheetCases()),
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(AssetPictures, PortraitsSitOnBlackAndShowACat) {
+TEST(AssetPictures, PortraitsSitOnBlackAndShowACat)
+{
     for (const auto& name : portraitNames()) {
         SurfacePtr s = loadRgba(name);
         ASSERT_TRUE(s) << name;
@@ -198,8 +220,10 @@ TEST(AssetPictures, PortraitsSitOnBlackAndShowACat) {
         for (int y = 0; y < s->h; ++y) {
             for (int x = 0; x < s->w; ++x) {
                 const Rgba p = pixelAt(s.get(), x, y);
-                if (p.a != 0 && p.a != 255) ++softAlpha;
-                if (!p.pureBlack() && p.a == 255) ++art;
+                if (p.a != 0 && p.a != 255)
+                    ++softAlpha;
+                if (!p.pureBlack() && p.a == 255)
+                    ++art;
             }
         }
         EXPECT_EQ(softAlpha, 0) << name;
@@ -208,13 +232,15 @@ TEST(AssetPictures, PortraitsSitOnBlackAndShowACat) {
     }
 }
 
-TEST(AssetPictures, ForestIsFullyOpaque) {
+TEST(AssetPictures, ForestIsFullyOpaque)
+{
     SurfacePtr s = loadRgba("forst_for_cats.png");
     ASSERT_TRUE(s);
     int seeThrough = 0;
     for (int y = 0; y < s->h; ++y) {
         for (int x = 0; x < s->w; ++x) {
-            if (pixelAt(s.get(), x, y).a != 255) ++seeThrough;
+            if (pixelAt(s.get(), x, y).a != 255)
+                ++seeThrough;
         }
     }
     EXPECT_EQ(seeThrough, 0);

@@ -17,8 +17,8 @@ struct CoinField {
 
     CoinField()
     {
-        give_labelled_coins(state);              // 32 x 32 at (184, 384)
-        state.rect = {900, 100, 160, 160};       // far away
+        give_labelled_coins(state);         // 32 x 32 at (184, 384)
+        state.rect = {900, 100, 160, 160};  // far away
     }
 
     std::string step()

@@ -57,8 +57,9 @@ Image patterned_screen(int w, int h, Uint32 format = window_layout)
     Image s = blank(w, h, format);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            put(s, x, y, {static_cast<Uint8>(7 * x + 1), static_cast<Uint8>(5 * y + 2),
-                          static_cast<Uint8>(x ^ y), 255});
+            put(s, x, y,
+                {static_cast<Uint8>(7 * x + 1), static_cast<Uint8>(5 * y + 2),
+                 static_cast<Uint8>(x ^ y), 255});
         }
     }
     return s;
@@ -76,8 +77,10 @@ std::string first_difference(const SDL_Surface& a, const SDL_Surface& b)
     const SDL_PixelFormat& f = *a.format;
     const Uint32 pixel_bits = f.Rmask | f.Gmask | f.Bmask | f.Amask;
     for (int y = 0; y < a.h; ++y) {
-        const auto* ra = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a.pixels) + y * a.pitch);
-        const auto* rb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b.pixels) + y * b.pitch);
+        const auto* ra =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a.pixels) + y * a.pitch);
+        const auto* rb =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b.pixels) + y * b.pitch);
         for (int x = 0; x < a.w; ++x) {
             if ((ra[x] & pixel_bits) != (rb[x] & pixel_bits)) {
                 std::ostringstream out;
@@ -148,15 +151,33 @@ const std::vector<PrepareCase>& prepare_cases()
         {"opaque, no key", {6, 5}, stripes, std::nullopt, false},
         {"opaque, black key", {6, 5}, stripes, black, false},
         {"opaque, magenta key", {6, 5}, stripes, Color{255, 0, 255}, false},
-        {"one pixel", {1, 1}, [](int, int) { return Rgba{9, 8, 7, 255}; }, black, false},
-        {"one pixel at 128, no key", {6, 5}, [](int x, int y) { return with_one_alpha(x, y, 128); },
-         std::nullopt, true},
-        {"one pixel at 128, black key", {6, 5}, [](int x, int y) { return with_one_alpha(x, y, 128); },
-         black, true},
-        {"one pixel at 254, no key", {6, 5}, [](int x, int y) { return with_one_alpha(x, y, 254); },
-         std::nullopt, true},
-        {"one transparent pixel, black key", {6, 5},
-         [](int x, int y) { return with_one_alpha(x, y, 0); }, black, true},
+        {"one pixel",
+         {1, 1},
+         [](int, int) {
+             return Rgba{9, 8, 7, 255};
+         },
+         black,
+         false},
+        {"one pixel at 128, no key",
+         {6, 5},
+         [](int x, int y) { return with_one_alpha(x, y, 128); },
+         std::nullopt,
+         true},
+        {"one pixel at 128, black key",
+         {6, 5},
+         [](int x, int y) { return with_one_alpha(x, y, 128); },
+         black,
+         true},
+        {"one pixel at 254, no key",
+         {6, 5},
+         [](int x, int y) { return with_one_alpha(x, y, 254); },
+         std::nullopt,
+         true},
+        {"one transparent pixel, black key",
+         {6, 5},
+         [](int x, int y) { return with_one_alpha(x, y, 0); },
+         black,
+         true},
     };
     return cases;
 }
@@ -169,7 +190,8 @@ const std::vector<PrepareCase>& prepare_cases()
 TEST(FastPaths, PreparedPicturesDrawLikeBlendingAndKeying)
 {
     for (const Uint32 screen_format :
-         {Uint32{SDL_PIXELFORMAT_RGB888}, Uint32{SDL_PIXELFORMAT_BGR888}, Uint32{SDL_PIXELFORMAT_ARGB8888}}) {
+         {Uint32{SDL_PIXELFORMAT_RGB888}, Uint32{SDL_PIXELFORMAT_BGR888},
+          Uint32{SDL_PIXELFORMAT_ARGB8888}}) {
         for (const PrepareCase& c : prepare_cases()) {
             const auto make = [&] {
                 Image image = painted(c.size.w, c.size.h, c.paint).converted(screen_format);
@@ -274,7 +296,8 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
     }
     plain.button = plain_copy(plain.button);
     make_plain(plain.coins);
-    for (const Image* big : {&fast.bg, &fast.bg2, &fast.tavro_pic, &fast.maus_pic, &fast.clown_pic}) {
+    for (const Image* big :
+         {&fast.bg, &fast.bg2, &fast.tavro_pic, &fast.maus_pic, &fast.clown_pic}) {
         EXPECT_FALSE(blended(*big));
     }
 
@@ -321,7 +344,8 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
         for (int n = 0; n < stretch.passes; ++n, ++pass) {
             play_step(fast, stretch.keys, fast_random, *fast_screen.surface());
             play_step(plain, stretch.keys, plain_random, *plain_screen.surface());
-            const std::string diff = first_difference(*fast_screen.surface(), *plain_screen.surface());
+            const std::string diff =
+                first_difference(*fast_screen.surface(), *plain_screen.surface());
             cut_off_by_an_edge = cut_off_by_an_edge || fast.rect.left() < 0 || fast.rect.top() < 0;
             if (!diff.empty() && ++differing <= 3) {
                 ADD_FAILURE() << "play pass " << pass << ": " << diff;

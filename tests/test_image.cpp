@@ -54,7 +54,8 @@ const Damage damages[] = {
 };
 
 template <typename Open>
-void expect_every_damage_fails(const std::string& name, const std::function<void()>& make, Open open)
+void expect_every_damage_fails(const std::string& name, const std::function<void()>& make,
+                               Open open)
 {
     for (const Damage& d : damages) {
         make();
@@ -147,9 +148,9 @@ std::string big_endian_32(Uint32 v)
 std::string chunk(const std::string& type, const std::string& body)
 {
     const std::string type_and_body = type + body;
-    const auto crc = static_cast<Uint32>(
-        crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()),
-              static_cast<uInt>(type_and_body.size())));
+    const auto crc =
+        static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()),
+                                  static_cast<uInt>(type_and_body.size())));
     return big_endian_32(static_cast<Uint32>(body.size())) + type_and_body + big_endian_32(crc);
 }
 
@@ -157,8 +158,8 @@ std::string deflated(const std::string& raw)
 {
     std::string out(compressBound(raw.size()), '\0');
     uLongf size = out.size();
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             raw.size());
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(raw.data()), raw.size());
     out.resize(size);
     return out;
 }
@@ -213,8 +214,8 @@ TEST(Image, PngPixelDataMustFillTheImageExactly)
     const PngParts rgba{.raw = rows(3, 16)};
     // Adam7 on 4 x 3 RGBA: passes 2 and 3 are empty; 1, 4 and 5 have one row
     // of 1, 1 and 2 pixels, 6 two rows of 2, 7 one row of 4.
-    const PngParts interlaced{.interlace = 1,
-                              .raw = rows(1, 4) + rows(1, 4) + rows(1, 8) + rows(2, 8) + rows(1, 16)};
+    const PngParts interlaced{
+        .interlace = 1, .raw = rows(1, 4) + rows(1, 4) + rows(1, 8) + rows(2, 8) + rows(1, 16)};
     const PngParts palette{.width = 5, .depth = 2, .colour = 3, .raw = rows(3, 2), .palette = true};
     struct Case {
         const char* what;
@@ -232,16 +233,18 @@ TEST(Image, PngPixelDataMustFillTheImageExactly)
         {"stream cut off", rgba, deflated(rgba.raw).substr(0, 12), false},
         {"unknown row filter", rgba, deflated(rows(3, 16, 5)), false},
         {"interlaced rows read as plain", interlaced, deflated(rgba.raw), false},
-        {"palette image without its palette", PngParts{.width = 5, .depth = 2, .colour = 3, .raw = palette.raw},
-         deflated(palette.raw), false},
-        {"bit depth the colour type forbids", PngParts{.depth = 4, .raw = rgba.raw}, deflated(rgba.raw), false},
-        {"60000 x 60000 declared, 3 rows given", PngParts{.width = 60000, .height = 60000, .raw = rgba.raw},
+        {"palette image without its palette",
+         PngParts{.width = 5, .depth = 2, .colour = 3, .raw = palette.raw}, deflated(palette.raw),
+         false},
+        {"bit depth the colour type forbids", PngParts{.depth = 4, .raw = rgba.raw},
          deflated(rgba.raw), false},
+        {"60000 x 60000 declared, 3 rows given",
+         PngParts{.width = 60000, .height = 60000, .raw = rgba.raw}, deflated(rgba.raw), false},
     };
     for (const Case& c : cases) {
         const std::string file = png_file(c.parts, c.idat);
-        const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(file.data()),
-                                                   file.size());
+        const std::span<const unsigned char> bytes(
+            reinterpret_cast<const unsigned char*>(file.data()), file.size());
         EXPECT_EQ(png_is_intact(bytes), c.intact) << c.what;
         if (c.intact) {
             EXPECT_TRUE(decodes(file)) << c.what << ": the check passes what libpng refuses";

@@ -13,10 +13,13 @@ TEST(Movement, FirstHeldKeyInOrderActs)
         int dy;
     };
     const Case cases[] = {
-        {{9}, 4, 4, -4},  {{8}, 5, 0, -4},        {{7}, 6, -4, -4},    {{6}, 3, 4, 0},
-        {{4}, 7, -4, 0},  {{3}, 2, 4, 4},         {{2}, 1, 0, 4},      {{1}, 0, -4, 4},
-        {{8, 6}, 5, 0, -4}, {{9, 1, 2, 3, 4, 6, 7, 8}, 4, 4, -4}, {{4, 3}, 7, -4, 0},
-        {{5, 2}, 1, 0, 4},  {{1, 5}, 0, -4, 4},
+        {{9}, 4, 4, -4},    {{8}, 5, 0, -4},
+        {{7}, 6, -4, -4},   {{6}, 3, 4, 0},
+        {{4}, 7, -4, 0},    {{3}, 2, 4, 4},
+        {{2}, 1, 0, 4},     {{1}, 0, -4, 4},
+        {{8, 6}, 5, 0, -4}, {{9, 1, 2, 3, 4, 6, 7, 8}, 4, 4, -4},
+        {{4, 3}, 7, -4, 0}, {{5, 2}, 1, 0, 4},
+        {{1, 5}, 0, -4, 4},
     };
     for (const Case& c : cases) {
         Stepper s;
@@ -39,7 +42,8 @@ TEST(Movement, KeypadFiveAsksForPlayOnlyWithoutAWalk)
         bool walk;
         bool play_after;
     };
-    for (const Case c : {Case{"during a walk cycle", true, false}, Case{"while sitting", false, true}}) {
+    for (const Case c :
+         {Case{"during a walk cycle", true, false}, Case{"while sitting", false, true}}) {
         Stepper s;
         s.state.walk = c.walk;
         s.state.e = 27;
@@ -101,7 +105,10 @@ TEST(Movement, WrapsOnlyWhenWhollyOutside)
         {"right at 0 stays", {-50, 100, 50, 60}, {-50, 100, 50, 60}, {-50, 100, 50, 60}},
         {"right at -1 goes right", {-51, 100, 50, 60}, {1276, 100, 50, 60}, {1276, 100, 50, 60}},
         {"above and left: two passes", {-51, -61, 50, 60}, {-51, 740, 50, 60}, {1276, 740, 50, 60}},
-        {"below and right: two passes", {1300, 800, 50, 60}, {1300, -60, 50, 60}, {-50, -60, 50, 60}},
+        {"below and right: two passes",
+         {1300, 800, 50, 60},
+         {1300, -60, 50, 60},
+         {-50, -60, 50, 60}},
     };
     for (const Case& c : cases) {
         GameState s;

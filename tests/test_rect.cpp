@@ -30,7 +30,11 @@ TEST(Rect, AssigningAnEdgeOrTheCentreMovesAndKeepsTheSize)
         {"top = 740", [](Rect& r) { r.set_top(740); }, {7, 740, 50, 60}},
         {"right = 0", [](Rect& r) { r.set_right(0); }, {-50, 9, 50, 60}},
         {"left = 1276", [](Rect& r) { r.set_left(1276); }, {1276, 9, 50, 60}},
-        {"center = (600, 350)", [](Rect& r) { r.set_center({600, 350}); }, {575, 320, 50, 60}},
+        {"center = (600, 350)",
+         [](Rect& r) {
+             r.set_center({600, 350});
+         },
+         {575, 320, 50, 60}},
     };
     for (const Case& c : cases) {
         Rect r{7, 9, 50, 60};
@@ -51,8 +55,8 @@ TEST(Rect, ContainsTheLeftAndTopEdgesOnly)
         bool inside;
     };
     const Case cases[] = {
-        {{20, 20}, true},  {{67, 49}, true},   {{68, 30}, false},
-        {{30, 50}, false}, {{19, 25}, false},  {{20, 19}, false},
+        {{20, 20}, true},  {{67, 49}, true},  {{68, 30}, false},
+        {{30, 50}, false}, {{19, 25}, false}, {{20, 19}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;

@@ -64,7 +64,8 @@ TEST_F(Screens, CreateCatCutsFramesInSheetOrder)
         for (std::size_t k = 0; k < 4; ++k) {
             const Image& frame = cat.cat_walk[d][k];
             EXPECT_EQ(frame.size(), (Size{160, 160}));
-            EXPECT_EQ(at(frame, 159, 159), cell_colour(7 + static_cast<int>(d), static_cast<int>(k), creme));
+            EXPECT_EQ(at(frame, 159, 159),
+                      cell_colour(7 + static_cast<int>(d), static_cast<int>(k), creme));
         }
     }
     EXPECT_EQ(cat.cat_rect, (Rect{320, 220, 160, 160}));
@@ -234,11 +235,13 @@ TEST_F(Screens, ChoosingAgainReplacesOnlyTheCat)
     pass({mouse_down()}, {30, 30});
     ASSERT_FALSE(state.game_active);
     const GameState& s = state;
-    const auto snapshot = std::tuple{s.score, s.e, s.j, s.direction, s.walk, s.play, s.played, s.coin_rec};
+    const auto snapshot =
+        std::tuple{s.score, s.e, s.j, s.direction, s.walk, s.play, s.played, s.coin_rec};
     for (int n = 0; n < 5; ++n) {
         pass({}, {0, 0}, KeySnapshot::with({6}));
     }
-    EXPECT_EQ((std::tuple{s.score, s.e, s.j, s.direction, s.walk, s.play, s.played, s.coin_rec}), snapshot)
+    EXPECT_EQ((std::tuple{s.score, s.e, s.j, s.direction, s.walk, s.play, s.played, s.coin_rec}),
+              snapshot)
         << "frozen while the selection screen shows";
 
     pass({mouse_down()}, {800, 600});

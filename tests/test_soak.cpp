@@ -138,10 +138,9 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
             ASSERT_EQ(state.cat_sit.size(), 6U);
             // The wrap keeps the cat within a step of the window's edges.
             const Rect& r = state.rect;
-            ASSERT_TRUE(r.left() >= -r.w - 2 * state.speed &&
-                        r.left() <= screen_width + 2 * state.speed &&
-                        r.top() >= -r.h - 2 * state.speed &&
-                        r.top() <= screen_height + 2 * state.speed)
+            ASSERT_TRUE(
+                r.left() >= -r.w - 2 * state.speed && r.left() <= screen_width + 2 * state.speed &&
+                r.top() >= -r.h - 2 * state.speed && r.top() <= screen_height + 2 * state.speed)
                 << "pass " << pass << ": cat at " << r.x << "," << r.y;
         }
     }

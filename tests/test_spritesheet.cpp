@@ -42,7 +42,8 @@ TEST(SpriteSheet, CellMathsLeavesTheLeftoverStripsOut)
         int x0;
         int y0;
     };
-    for (const Case c : {Case{0, 1, 0, 0}, Case{3, 1, 96, 0}, Case{3, 2, 96, 11}, Case{1, 2, 32, 11}}) {
+    for (const Case c :
+         {Case{0, 1, 0, 0}, Case{3, 1, 96, 0}, Case{3, 2, 96, 11}, Case{1, 2, 32, 11}}) {
         const Image frame = sheet.get_img(
             {.frame = c.frame, .scale = 1, .frames_right = 4, .frames_down = 2, .row = c.row});
         ASSERT_EQ(frame.size(), (Size{32, 11}));
@@ -84,7 +85,8 @@ TEST(SpriteSheet, AlphaDarkensAndBlackIsTheKey)
     EXPECT_EQ(at(white, 2, 0), (Rgba{1, 0, 0, 255})) << "near black is drawn";
     EXPECT_EQ(at(white, 3, 0), (Rgba{255, 255, 255, 255})) << "the background is see-through";
 
-    const Image unkeyed = sheet.get_img({.frame = 0, .scale = 1, .frames_right = 1, .color = std::nullopt});
+    const Image unkeyed =
+        sheet.get_img({.frame = 0, .scale = 1, .frames_right = 1, .color = std::nullopt});
     EXPECT_EQ(unkeyed.color_key(), std::nullopt);
     Image white2 = screen({255, 255, 255, 255}, 4, 1);
     unkeyed.draw(*white2.surface(), {0, 0});
@@ -95,9 +97,10 @@ TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 {
     const Image image = coordinate_sheet(64, 64);
     const SpriteSheet sheet(image, window_layout);
-    for (const GetImg cut : {GetImg{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
-                             GetImg{.frame = 2, .scale = 1, .frames_right = 2},
-                             GetImg{.frame = -1, .scale = 1, .frames_right = 2, .frames_down = 2, .row = 3}}) {
+    for (const GetImg cut :
+         {GetImg{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
+          GetImg{.frame = 2, .scale = 1, .frames_right = 2},
+          GetImg{.frame = -1, .scale = 1, .frames_right = 2, .frames_down = 2, .row = 3}}) {
         const Image frame = sheet.get_img(cut);
         for (int j = 0; j < frame.height(); ++j) {
             for (int i = 0; i < frame.width(); ++i) {
@@ -117,10 +120,14 @@ TEST(SpriteSheet, ArgumentsOutsideTheirRangeGiveEmptyFramesSafely)
         Size size;
     };
     const Case cases[] = {
-        {"cells of no pixels", {.frame = 3, .scale = 5, .frames_right = 4, .frames_down = 21, .row = 21}, {0, 0}},
+        {"cells of no pixels",
+         {.frame = 3, .scale = 5, .frames_right = 4, .frames_down = 21, .row = 21},
+         {0, 0}},
         {"no columns", {.frame = 0, .scale = 1, .frames_right = 0}, {0, 20}},
         {"no rows", {.frame = 0, .scale = 1, .frames_right = 1, .frames_down = 0}, {3, 0}},
-        {"trim of half the cell", {.frame = 0, .scale = 2, .frames_right = 1, .pixel_to_remove = 2}, {0, 40}},
+        {"trim of half the cell",
+         {.frame = 0, .scale = 2, .frames_right = 1, .pixel_to_remove = 2},
+         {0, 40}},
         {"scale 0", {.frame = 0, .scale = 0, .frames_right = 1}, {0, 0}},
         {"negative scale", {.frame = 0, .scale = -3, .frames_right = 1}, {0, 0}},
     };
