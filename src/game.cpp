@@ -10,14 +10,6 @@
 namespace {
 
 const std::string asset_dir = "graphics/";
-constexpr int font_size = 90;
-constexpr Point tavro_pic_center{600, 550};
-constexpr Point maus_pic_center{400, 620};
-constexpr Point clown_pic_center{800, 600};
-constexpr Point button_top_left{20, 20};
-constexpr Point coin_start{200, 400};
-constexpr Point cat_start{400, 300};
-constexpr Point score_place{700, 30};
 
 constexpr int cat_scale = 5;
 constexpr int cat_columns = 4;

@@ -10,6 +10,16 @@
 #include "game_state.hpp"
 
 inline constexpr int frame_rate = 60;
+inline constexpr int font_size = 90;
+
+// Where things stand in the window.
+inline constexpr Point tavro_pic_center{600, 550};
+inline constexpr Point maus_pic_center{400, 620};
+inline constexpr Point clown_pic_center{800, 600};
+inline constexpr Point button_top_left{20, 20};
+inline constexpr Point coin_start{200, 400};
+inline constexpr Point cat_start{400, 300};
+inline constexpr Point score_place{700, 30};
 
 // Opens the font and reads and prepares every start-up picture, in this order,
 // from "graphics/" under the working directory. The first file that fails

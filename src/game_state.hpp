@@ -21,6 +21,19 @@ struct KeySnapshot {
     static KeySnapshot with(std::initializer_list<int> digits);
 };
 
+// The eight walk directions, counter-clockwise on screen from down-left; the
+// value is also the index of the direction's walk cycle.
+enum class Direction : int {
+    down_left = 0,
+    down = 1,
+    down_right = 2,
+    right = 3,
+    up_right = 4,
+    up = 5,
+    up_left = 6,
+    left = 7,
+};
+
 using WalkCycles = std::vector<std::vector<Image>>;
 
 // One chosen cat's frames and its start rectangle.
@@ -37,7 +50,7 @@ struct GameState {
     int score = 0;
     int e = 0;  // cat animation ticks
     int j = 0;  // coin spin ticks
-    int direction = 0;
+    Direction direction = Direction::down_left;
     int speed = 4;
     bool walk = true;
     bool play = false;

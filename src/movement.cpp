@@ -6,21 +6,21 @@ namespace {
 
 struct KeyMove {
     int key;
-    int direction;
+    Direction direction;
     int dx;  // in units of speed
     int dy;
 };
 
 // Tested in this order; the first held key acts.
 constexpr std::array<KeyMove, 8> key_moves{{
-    {9, up_right, +1, -1},
-    {8, up, 0, -1},
-    {7, up_left, -1, -1},
-    {6, right, +1, 0},
-    {4, left, -1, 0},
-    {3, down_right, +1, +1},
-    {2, down, 0, +1},
-    {1, down_left, -1, +1},
+    {9, Direction::up_right, +1, -1},
+    {8, Direction::up, 0, -1},
+    {7, Direction::up_left, -1, -1},
+    {6, Direction::right, +1, 0},
+    {4, Direction::left, -1, 0},
+    {3, Direction::down_right, +1, +1},
+    {2, Direction::down, 0, +1},
+    {1, Direction::down_left, -1, +1},
 }};
 constexpr int play_key = 5;
 

@@ -7,7 +7,7 @@ SpriteSheet::SpriteSheet(const Image& image, Uint32 screen_format)
 {
 }
 
-Image SpriteSheet::get_img(const GetImg& cut) const
+Image SpriteSheet::get_img(const FrameCut& cut) const
 {
     const int width = cut.frames_right >= 1 ? x / cut.frames_right : 0;
     const int height = cut.frames_down >= 1 ? y / cut.frames_down : 0;

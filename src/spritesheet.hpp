@@ -8,7 +8,7 @@
 // Which cell to cut and how. Columns count from 0 at the left, rows from 1 at
 // the top; `row` can be given on its own with designated initialisers:
 //   sheet.get_img({.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2})
-struct GetImg {
+struct FrameCut {
     int frame = 0;
     int scale = 1;
     int frames_right = 1;
@@ -28,7 +28,7 @@ public:
     // cell height * scale pixels, keyed with `color` when one is given.
     // Parts of the cell outside the sheet stay black; odd arguments (no
     // columns, a trim of half the cell, a scale below 1) give an empty frame.
-    [[nodiscard]] Image get_img(const GetImg& cut) const;
+    [[nodiscard]] Image get_img(const FrameCut& cut) const;
 
     const Image& sheet;
     const int x;  // the sheet's width

@@ -8,18 +8,24 @@ TEST(Movement, FirstHeldKeyInOrderActs)
 {
     struct Case {
         std::initializer_list<int> keys;
-        int direction;
+        Direction direction;
         int dx;
         int dy;
     };
     const Case cases[] = {
-        {{9}, 4, 4, -4},    {{8}, 5, 0, -4},
-        {{7}, 6, -4, -4},   {{6}, 3, 4, 0},
-        {{4}, 7, -4, 0},    {{3}, 2, 4, 4},
-        {{2}, 1, 0, 4},     {{1}, 0, -4, 4},
-        {{8, 6}, 5, 0, -4}, {{9, 1, 2, 3, 4, 6, 7, 8}, 4, 4, -4},
-        {{4, 3}, 7, -4, 0}, {{5, 2}, 1, 0, 4},
-        {{1, 5}, 0, -4, 4},
+        {{9}, Direction::up_right, 4, -4},
+        {{8}, Direction::up, 0, -4},
+        {{7}, Direction::up_left, -4, -4},
+        {{6}, Direction::right, 4, 0},
+        {{4}, Direction::left, -4, 0},
+        {{3}, Direction::down_right, 4, 4},
+        {{2}, Direction::down, 0, 4},
+        {{1}, Direction::down_left, -4, 4},
+        {{8, 6}, Direction::up, 0, -4},
+        {{9, 1, 2, 3, 4, 6, 7, 8}, Direction::up_right, 4, -4},
+        {{4, 3}, Direction::left, -4, 0},
+        {{5, 2}, Direction::down, 0, 4},
+        {{1, 5}, Direction::down_left, -4, 4},
     };
     for (const Case& c : cases) {
         Stepper s;
@@ -47,26 +53,26 @@ TEST(Movement, KeypadFiveAsksForPlayOnlyWithoutAWalk)
         Stepper s;
         s.state.walk = c.walk;
         s.state.e = 27;
-        s.state.direction = 6;
+        s.state.direction = Direction::up_left;
         const Rect before = s.state.rect;
         move_cat(s.state, KeySnapshot::with({5}));
         EXPECT_EQ(s.state.e, 0) << c.what;
         EXPECT_EQ(s.state.play, c.play_after) << c.what;
         EXPECT_EQ(s.state.walk, c.walk) << c.what;
         EXPECT_EQ(s.state.rect, before) << c.what;
-        EXPECT_EQ(s.state.direction, 6) << c.what;
+        EXPECT_EQ(s.state.direction, Direction::up_left) << c.what;
     }
 }
 
 TEST(Movement, NoKeyKeepsPlaceAndDirectionAndAWalkClearsPlay)
 {
     Stepper s;
-    s.state.direction = 2;
+    s.state.direction = Direction::down_right;
     s.state.play = true;
     const Rect before = s.state.rect;
     move_cat(s.state, {});
     EXPECT_EQ(s.state.rect, before);
-    EXPECT_EQ(s.state.direction, 2);
+    EXPECT_EQ(s.state.direction, Direction::down_right);
     EXPECT_FALSE(s.state.play);
 
     s.state.walk = false;

@@ -246,7 +246,7 @@ TEST_F(Screens, ChoosingAgainReplacesOnlyTheCat)
 
     pass({mouse_down()}, {800, 600});
     EXPECT_EQ(chosen_cat(state), clown);
-    EXPECT_EQ(state.direction, 3);
+    EXPECT_EQ(state.direction, Direction::right);
     EXPECT_EQ(state.score, 7);
     EXPECT_EQ(state.coin_rec.center(), (Point{900, 600}));
     EXPECT_EQ(state.e, std::get<1>(snapshot) + 1) << "the animation goes on";

@@ -97,10 +97,10 @@ TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 {
     const Image image = coordinate_sheet(64, 64);
     const SpriteSheet sheet(image, window_layout);
-    for (const GetImg cut :
-         {GetImg{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
-          GetImg{.frame = 2, .scale = 1, .frames_right = 2},
-          GetImg{.frame = -1, .scale = 1, .frames_right = 2, .frames_down = 2, .row = 3}}) {
+    for (const FrameCut cut :
+         {FrameCut{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
+          FrameCut{.frame = 2, .scale = 1, .frames_right = 2},
+          FrameCut{.frame = -1, .scale = 1, .frames_right = 2, .frames_down = 2, .row = 3}}) {
         const Image frame = sheet.get_img(cut);
         for (int j = 0; j < frame.height(); ++j) {
             for (int i = 0; i < frame.width(); ++i) {
@@ -116,7 +116,7 @@ TEST(SpriteSheet, ArgumentsOutsideTheirRangeGiveEmptyFramesSafely)
     const SpriteSheet sheet(image, window_layout);
     struct Case {
         const char* what;
-        GetImg cut;
+        FrameCut cut;
         Size size;
     };
     const Case cases[] = {
