@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.hpp"
 #include "game.hpp"
 
 namespace {

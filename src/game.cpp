@@ -4,12 +4,13 @@
 
 #include "animation.hpp"
 #include "coin.hpp"
+#include "failure.hpp"
 #include "movement.hpp"
 #include "spritesheet.hpp"
 
 namespace {
 
-const std::string asset_dir = "graphics/";
+std::string asset_path(const std::string& name) { return "graphics/" + name; }
 
 constexpr int cat_scale = 5;
 constexpr int cat_columns = 4;
@@ -18,10 +19,9 @@ constexpr int walk_first_row = 7;
 constexpr int play_first_row = 17;
 constexpr int coin_frames = 9;
 
-Image read_converted(const std::string& name, Uint32 screen_format)
+Image read_picture(const std::string& name, Uint32 screen_format)
 {
-    Image image = Image::read(asset_dir + name).converted(screen_format);
-    return image;
+    return Image::read(asset_path(name), screen_format);
 }
 
 Image cat_frame(const SpriteSheet& sheet, int column, int row)
@@ -31,6 +31,23 @@ Image cat_frame(const SpriteSheet& sheet, int column, int row)
                           .frames_right = cat_columns,
                           .frames_down = cat_rows,
                           .row = row});
+}
+
+// A sheet of huge cells would make huge frames: refused before they are made.
+void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const FrameCut& cut,
+                        int count)
+{
+    const Size frame = sheet.frame_size(cut);
+    const std::uint64_t bytes = std::uint64_t{static_cast<std::uint32_t>(frame.w)} *
+                                static_cast<std::uint32_t>(frame.h) * 4 *
+                                static_cast<std::uint32_t>(count);
+    if (bytes > max_frames_bytes) {
+        throw Failure("cannot cut " + path + ": its " + std::to_string(count) + " frames of " +
+                      std::to_string(frame.w) + " x " + std::to_string(frame.h) +
+                      " pixels would take " + std::to_string(bytes / (1024 * 1024)) +
+                      " MiB (at most " + std::to_string(max_frames_bytes / (1024 * 1024)) +
+                      " MiB)");
+    }
 }
 
 void choose(GameState& s, const std::string& sheet_file)
@@ -43,28 +60,34 @@ void choose(GameState& s, const std::string& sheet_file)
     s.game_active = true;
 }
 
-}  // namespace
+// ---- start-up steps, in the order start_up takes them -------------------------
 
-GameState start_up(Uint32 screen_format)
+void open_score_font(GameState& s)
 {
-    GameState s;
-    s.screen_format = screen_format;
+    s.font = Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters);
+    // Renders once now, so that a font that cannot draw a whole line fails
+    // here rather than in the middle of play.
+    (void)s.font.render_solid(score_characters, black);
+}
 
-    s.font = Font::open(asset_dir + "Pixeltype.ttf", font_size);
-    // A font that opens but cannot draw the score would only fail later, in
-    // the middle of play.
-    (void)s.font.render_solid(score_text(1234567890), black);
-
-    s.bg = read_converted("grass_with_chicken.jpg", screen_format);
+void read_meadow(GameState& s)
+{
+    s.bg = read_picture("grass_with_chicken.jpg", s.screen_format);
     s.bg.prepare_for_drawing();
+}
 
+void read_forest(GameState& s)
+{
     s.bg2 =
-        read_converted("forst_for_cats.png", screen_format).resized({screen_width, screen_height});
+        read_picture("forst_for_cats.png", s.screen_format).resized({screen_width, screen_height});
     s.bg2.prepare_for_drawing();
+}
 
-    s.maus_pic = read_converted("maus_pic.png", screen_format);
-    s.tavro_pic = read_converted("tavro_pic.png", screen_format);
-    s.clown_pic = read_converted("clown_pic.png", screen_format);
+void read_cat_pictures(GameState& s)
+{
+    s.maus_pic = read_picture("maus_pic.png", s.screen_format);
+    s.tavro_pic = read_picture("tavro_pic.png", s.screen_format);
+    s.clown_pic = read_picture("clown_pic.png", s.screen_format);
 
     s.maus_pic_rec = Rect::from_center(s.maus_pic.size(), maus_pic_center);
     s.tavro_pic_rec = Rect::from_center(s.tavro_pic.size(), tavro_pic_center);
@@ -74,33 +97,56 @@ GameState start_up(Uint32 screen_format)
         pic->set_color_key(black);
         pic->prepare_for_drawing();
     }
+}
 
-    {
-        const Image buttons_sheet = Image::read(asset_dir + "buttons.png");
-        const SpriteSheet sprite_sheet0(buttons_sheet, screen_format);
-        s.button = sprite_sheet0.get_img(
-            {.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2});
-        s.button_rec = Rect::from_top_left(s.button.size(), button_top_left);
+void cut_back_button(GameState& s)
+{
+    const std::string path = asset_path("buttons.png");
+    const Image buttons_sheet = Image::read(path, s.screen_format);
+    const SpriteSheet sprite_sheet0(buttons_sheet, s.screen_format);
+    const FrameCut back{.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2};
+    require_frames_fit(path, sprite_sheet0, back, 1);
+    s.button = sprite_sheet0.get_img(back);
+    s.button_rec = Rect::from_top_left(s.button.size(), button_top_left);
+}
+
+void cut_coins(GameState& s)
+{
+    const std::string path = asset_path("coin.png");
+    const Image sprite_sheet_image_coin = Image::read(path, s.screen_format);
+    const SpriteSheet sprite_sheet_coin(sprite_sheet_image_coin, s.screen_format);
+    require_frames_fit(path, sprite_sheet_coin, {.scale = 2, .frames_right = coin_frames},
+                       coin_frames);
+    for (int frame = 0; frame < coin_frames; ++frame) {
+        s.coins.push_back(
+            sprite_sheet_coin.get_img({.frame = frame, .scale = 2, .frames_right = coin_frames}));
     }
+    s.coin_rec = Rect::from_center(s.coins.front().size(), coin_start);
+}
 
-    {
-        const Image sprite_sheet_image_coin = read_converted("coin.png", screen_format);
-        const SpriteSheet sprite_sheet_coin(sprite_sheet_image_coin, screen_format);
-        for (int frame = 0; frame < coin_frames; ++frame) {
-            s.coins.push_back(sprite_sheet_coin.get_img(
-                {.frame = frame, .scale = 2, .frames_right = coin_frames}));
-        }
-        s.coin_rec = Rect::from_center(s.coins.front().size(), coin_start);
-    }
+}  // namespace
 
-    // The play values keep the start values of GameState.
-    return s;
+GameState start_up(Uint32 screen_format)
+{
+    GameState s;
+    s.screen_format = screen_format;
+    open_score_font(s);
+    read_meadow(s);
+    read_forest(s);
+    read_cat_pictures(s);
+    cut_back_button(s);
+    cut_coins(s);
+    return s;  // the play values keep the start values of GameState
 }
 
 CatSprites create_cat(const std::string& filename, Uint32 screen_format)
 {
-    const Image sprite_sheet_image_cat = Image::read(asset_dir + filename);
+    const std::string path = asset_path(filename);
+    const Image sprite_sheet_image_cat = Image::read(path, screen_format);
     const SpriteSheet sprite_sheet1(sprite_sheet_image_cat, screen_format);
+    require_frames_fit(path, sprite_sheet1,
+                       {.scale = cat_scale, .frames_right = cat_columns, .frames_down = cat_rows},
+                       58);
 
     CatSprites cat;
     cat.cat_sit.reserve(6);
@@ -163,8 +209,11 @@ void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random, S
 {
     move_cat(s, pressed);
     s.bg.draw(screen, {0, 0});
-    const Image score_font = s.font.render_solid(score_text(s.score), black);
-    score_font.draw(screen, score_place);
+    if (s.score_font_shows != s.score) {
+        s.score_font = s.font.render_solid(score_text(s.score), black);
+        s.score_font_shows = s.score;
+    }
+    s.score_font.draw(screen, score_place);
     s.button.draw(screen, {s.button_rec.x, s.button_rec.y});
     update_coin(s, random, screen);
     animate_cat(s, screen);

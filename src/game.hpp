@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <random>
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@
 
 inline constexpr int frame_rate = 60;
 inline constexpr int font_size = 90;
+
+// The most that the frames cut from one sheet may take (a cat's 58 frames of
+// 160 x 160 take 6 MB).
+inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
 // Where things stand in the window.
 inline constexpr Point tavro_pic_center{600, 550};
@@ -25,6 +30,9 @@ inline constexpr Point score_place{700, 30};
 // from "graphics/" under the working directory. The first file that fails
 // ends start-up with a Failure naming it. Needs the window's pixel layout.
 GameState start_up(Uint32 screen_format);
+
+// Every character the score text can hold.
+inline constexpr const char* score_characters = "score: 0123456789";
 
 // Reads "graphics/<filename>" and cuts the cat's 58 frames.
 CatSprites create_cat(const std::string& filename, Uint32 screen_format);

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "font.hpp"
 #include "image.hpp"
 #include "rect.hpp"
 
@@ -78,5 +79,9 @@ struct GameState {
     Image button;
     Rect button_rec;
     Font font;
+    // The score text as last drawn, and the score it shows: made again only
+    // when the score has changed.
+    Image score_font;
+    int score_font_shows = -1;
     Uint32 screen_format = SDL_PIXELFORMAT_RGB888;  // the window surface's layout
 };

@@ -1,23 +1,14 @@
-// Owning wrappers of SDL surfaces and fonts, and the one error type of the game.
+// Pictures the game reads, cuts and draws: owning wrappers of SDL surfaces.
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "rect.hpp"
-
-// Anything that stops the game: a window that will not open, an asset that
-// cannot be read or decoded. Only main() catches it.
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "sdl_handles.hpp"
 
 struct Color {
     std::uint8_t r = 0;
@@ -32,19 +23,15 @@ inline constexpr Color black{0, 0, 0};
 // window's RGB888 becomes ARGB8888.
 Uint32 with_alpha(Uint32 screen_format);
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 class Image {
 public:
     Image() = default;
     // Takes ownership; a null surface is a failure described by `what`.
     Image(SDL_Surface* owned, const std::string& what);
 
-    // Reads a PNG or JPEG file.
-    static Image read(const std::string& path);
+    // Reads a PNG or JPEG file from graphics/ straight into the alpha layout
+    // of `screen_format`; a picture without alpha comes out fully opaque.
+    static Image read(const std::string& path, Uint32 screen_format);
     // A new image of the given size in the alpha layout of `screen_format`,
     // every pixel opaque black.
     static Image black_image(Size size, Uint32 screen_format);
@@ -85,21 +72,15 @@ private:
     void drop_alpha_channel();
 
     SurfacePtr surface_;
+    bool opaque_ = false;  // known without looking: every alpha is 255
 };
 
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+// Draws `source` at `at` by copying rows when SDL_BlitSurface would copy
+// them too: same layout, no key, no blending, no modulation. The result is
+// exactly SDL's; false when this is not such a case.
+bool copy_rows(const SDL_Surface& source, SDL_Surface& target, Point at);
 
-class Font {
-public:
-    Font() = default;
-    static Font open(const std::string& path, int size);
-    // Renders without antialiasing: glyph pixels in `color`, the rest keyed out.
-    [[nodiscard]] Image render_solid(const std::string& text, Color color) const;
-
-private:
-    FontPtr font_;
-    std::string path_;
-};
+// Enlarges `source` by whole factors into `target`, which has the same
+// layout and kx and ky times its size, exactly as SDL_BlitScaled without
+// blending does. False when the layout or sizes do not fit that case.
+bool enlarge_by_whole_factors(const SDL_Surface& source, SDL_Surface& target);

@@ -1,6 +1,5 @@
 // tavro: pick a cat in the forest, then walk it around the meadow.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -10,7 +9,12 @@
 #include <random>
 #include <vector>
 
+#include "display_lost.hpp"
+#include "failure.hpp"
 #include "game.hpp"
+#include "picture_decoder.hpp"
+#include "sdl_handles.hpp"
+#include "window_icon.hpp"
 
 namespace {
 
@@ -27,28 +31,25 @@ struct Platform {
         // (llvmpipe, common in VMs and remote desktops) costs a core and
         // ~100 MB just to show each frame; the plain X11 framebuffer does not.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_ClearError();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            throw Failure(std::string("cannot start SDL: ") + SDL_GetError());
+            throw Failure("cannot start SDL: " + sdl_reason());
         }
+        SDL_ClearError();
         if (TTF_Init() != 0) {
+            const std::string reason = sdl_reason();
             SDL_Quit();
-            throw Failure(std::string("cannot start font rendering: ") + TTF_GetError());
+            throw Failure("cannot start font rendering: " + reason);
         }
     }
     ~Platform()
     {
         TTF_Quit();
-        IMG_Quit();
         SDL_Quit();
     }
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 };
-
-struct WindowDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 
 // SDL falls back to drawing off screen when it reaches no display (DISPLAY
 // unset or its X server gone), which would leave the game running with no
@@ -66,23 +67,35 @@ void require_a_display()
     }
 }
 
+// The cat of the launcher icon, built into the game.
+void set_window_icon(SDL_Window* window)
+{
+    const DecodedPicture icon =
+        decode_picture(window_icon_png, "the built-in window icon", SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetWindowIcon(window, icon.surface.get());
+}
+
 WindowPtr open_window()
 {
     require_a_display();
+    SDL_ClearError();
     WindowPtr window(SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
                                       SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, 0));
     if (!window) {
-        throw Failure(std::string("cannot open the window: ") + SDL_GetError());
+        throw Failure("cannot open the window: " + sdl_reason());
     }
+    report_a_lost_display();
     SDL_SetWindowTitle(window.get(), window_title);
+    set_window_icon(window.get());
     return window;
 }
 
 SDL_Surface& window_surface(SDL_Window* window)
 {
+    SDL_ClearError();
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (screen == nullptr) {
-        throw Failure(std::string("cannot draw into the window: ") + SDL_GetError());
+        throw Failure("cannot draw into the window: " + sdl_reason());
     }
     return *screen;
 }
@@ -138,8 +151,9 @@ int run()
             PassEnd::close_requested) {
             return 0;  // shutdown: state, window and platform close in that order
         }
+        SDL_ClearError();
         if (SDL_UpdateWindowSurface(window.get()) != 0) {
-            throw Failure(std::string("cannot show the window: ") + SDL_GetError());
+            throw Failure("cannot show the window: " + sdl_reason());
         }
         clock.wait(frame_rate);
     }

@@ -30,6 +30,9 @@ public:
     // columns, a trim of half the cell, a scale below 1) give an empty frame.
     [[nodiscard]] Image get_img(const FrameCut& cut) const;
 
+    // The size of the frame that get_img(cut) makes, computed without making it.
+    [[nodiscard]] Size frame_size(const FrameCut& cut) const;
+
     const Image& sheet;
     const int x;  // the sheet's width
     const int y;  // the sheet's height

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "failure.hpp"
+#include "font.hpp"
 #include "image.hpp"
 
 namespace fixture {

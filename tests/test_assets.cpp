@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image.hpp"  // owning pointers for surfaces and fonts
+#include "sdl_handles.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -284,7 +284,7 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
     GameState fast = start_up(window_layout);
     GameState plain = start_up(window_layout);
     const auto unprepared = [](const std::string& name) {
-        return Image::read("graphics/" + name).converted(window_layout);
+        return Image::read("graphics/" + name, window_layout).converted(window_layout);
     };
     plain.bg = unprepared("grass_with_chicken.jpg");
     plain.bg2 = unprepared("forst_for_cats.png").resized({screen_width, screen_height});

@@ -1,12 +1,20 @@
+// Reading pictures and the font from files nobody vouches for: what loads
+// must load with exactly the pixels SDL2_image gives, and everything else
+// must fail with one line that names the file and says why.
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <fstream>
 #include <random>
 #include <span>
 
-#include "file_checks.hpp"
+#include "asset_file.hpp"
 #include "fixtures.hpp"
+#include "game.hpp"
+#include "picture_decoder.hpp"
 
 using namespace fixture;
 
@@ -23,6 +31,33 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string out(size, '\0');
+    for (char& c : out) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return out;
+}
+
+// The message the call fails with, or "" when it does not fail.
+template <typename Call>
+std::string failure_of(Call call)
+{
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+std::string read_failure(const std::string& path)
+{
+    return failure_of([&] { (void)Image::read(path, window_layout); });
+}
+
 // The ways an asset file turns up broken.
 struct Damage {
     const char* what;
@@ -37,15 +72,7 @@ const Damage damages[] = {
          const std::string all = bytes_of(p);
          write_bytes(p, all.substr(0, all.size() / 2));
      }},
-    {"random bytes",
-     [](const std::filesystem::path& p) {
-         std::mt19937 random(7);
-         std::string noise(4096, '\0');
-         for (char& c : noise) {
-             c = static_cast<char>(random() & 0xFF);
-         }
-         write_bytes(p, noise);
-     }},
+    {"random bytes", [](const std::filesystem::path& p) { write_bytes(p, noise(4096, 7)); }},
     {"a directory",
      [](const std::filesystem::path& p) {
          std::filesystem::remove(p);
@@ -60,15 +87,184 @@ void expect_every_damage_fails(const std::string& name, const std::function<void
     for (const Damage& d : damages) {
         make();
         d.apply(name);
-        try {
-            open();
-            ADD_FAILURE() << name << " " << d.what << ": no failure";
-        } catch (const Failure& failure) {
-            EXPECT_NE(std::string(failure.what()).find(name), std::string::npos)
-                << d.what << ": " << failure.what();
-        }
+        const std::string message = failure_of(open);
+        EXPECT_NE(message.find(name), std::string::npos) << d.what << ": " << message;
         std::filesystem::remove_all(name);
     }
+}
+
+// ---- hand-made PNG files ----------------------------------------------------------
+
+std::string big_endian_32(Uint32 v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string chunk(const std::string& type, const std::string& body)
+{
+    const std::string type_and_body = type + body;
+    const auto crc =
+        static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()),
+                                  static_cast<uInt>(type_and_body.size())));
+    return big_endian_32(static_cast<Uint32>(body.size())) + type_and_body + big_endian_32(crc);
+}
+
+std::string deflated(const std::string& raw)
+{
+    std::string out(compressBound(raw.size()), '\0');
+    uLongf size = out.size();
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+    out.resize(size);
+    return out;
+}
+
+// A PNG put together by hand, so that any part of it can be broken while
+// every chunk stays whole with a right CRC.
+struct PngParts {
+    Uint32 width = 4;
+    Uint32 height = 3;
+    Uint8 depth = 8;
+    Uint8 colour = 6;  // RGBA
+    Uint8 interlace = 0;
+    std::string raw{};      // filter byte + pixels, row by row, before compression
+    std::string palette{};  // PLTE body, if any
+    std::string trns{};     // tRNS body, if any
+};
+
+std::string png_file(const PngParts& p, const std::string& idat)
+{
+    std::string header = big_endian_32(p.width) + big_endian_32(p.height);
+    header += {static_cast<char>(p.depth), static_cast<char>(p.colour), 0, 0,
+               static_cast<char>(p.interlace)};
+    std::string file = "\x89PNG\r\n\x1a\n";
+    file += chunk("IHDR", header);
+    if (!p.palette.empty()) {
+        file += chunk("PLTE", p.palette);
+    }
+    if (!p.trns.empty()) {
+        file += chunk("tRNS", p.trns);
+    }
+    // Split in two chunks, as encoders do for big images.
+    file += chunk("IDAT", idat.substr(0, idat.size() / 2));
+    file += chunk("IDAT", idat.substr(idat.size() / 2));
+    file += chunk("IEND", "");
+    return file;
+}
+
+std::string png_file(const PngParts& p) { return png_file(p, deflated(p.raw)); }
+
+// Rows of `row_bytes` pixel bytes, each after filter byte `filter`.
+std::string rows(int count, std::size_t row_bytes, char filter = 0)
+{
+    std::string raw;
+    for (int r = 0; r < count; ++r) {
+        raw += filter;
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            raw += static_cast<char>(40 + 7 * r + static_cast<int>(i));
+        }
+    }
+    return raw;
+}
+
+std::span<const unsigned char> as_bytes(const std::string& s)
+{
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+std::string decode_failure(const std::string& file)
+{
+    return failure_of(
+        [&] { (void)decode_picture(as_bytes(file), "p.png", with_alpha(window_layout)); });
+}
+
+// What SDL2_image makes of the file, in the game's alpha layout; empty when
+// it refuses it.
+Image sdl_image_decode(const std::string& file)
+{
+    SurfacePtr raw(IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1));
+    if (!raw) {
+        return {};
+    }
+    return Image(SDL_ConvertSurfaceFormat(raw.get(), with_alpha(window_layout), 0), "converting");
+}
+
+// "" when both hold the same pixels, all four channels, else where not.
+std::string pixel_difference(const Image& a, const Image& b)
+{
+    if (a.size() != b.size()) {
+        return "sizes differ";
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (at(a, x, y) != at(b, x, y)) {
+                std::ostringstream out;
+                out << "at (" << x << ", " << y << "): " << at(a, x, y) << " against "
+                    << at(b, x, y);
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+// The game's own decoding of `file`, written out and read like an asset.
+Image game_decode(const std::string& file)
+{
+    write_bytes("graphics/p", file);
+    return Image::read("graphics/p", window_layout);
+}
+
+// ---- JPEG files made with libjpeg ---------------------------------------------------
+
+std::string jpeg_file(int w, int h, bool progressive, int components = 3)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w * components));
+    while (info.next_scanline < info.image_height) {
+        const auto y = static_cast<int>(info.next_scanline);
+        for (int i = 0; i < w * components; ++i) {
+            row[static_cast<std::size_t>(i)] =
+                static_cast<unsigned char>((i * 7 + y * 13) ^ (i * y));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string file(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return file;
+}
+
+// A JPEG's first bytes up to and including its frame header, with the size
+// the header claims changed.
+std::string jpeg_claiming(const std::string& jpeg, int w, int h)
+{
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    std::string head = jpeg.substr(0, sof + 11);
+    head[sof + 5] = static_cast<char>(h >> 8);
+    head[sof + 6] = static_cast<char>(h);
+    head[sof + 7] = static_cast<char>(w >> 8);
+    head[sof + 8] = static_cast<char>(w);
+    return head + jpeg.substr(sof + 11);
 }
 
 }  // namespace
@@ -81,21 +277,10 @@ TEST(Image, DamagedPicturesFailNamingTheFile)
     });
     expect_every_damage_fails(
         "graphics/p.png", [&] { save_png(picture, "graphics/p.png"); },
-        [] { (void)Image::read("graphics/p.png"); });
+        [] { (void)Image::read("graphics/p.png", window_layout); });
     expect_every_damage_fails(
         "graphics/p.jpg", [&] { IMG_SaveJPG(picture.surface(), "graphics/p.jpg", 90); },
-        [] { (void)Image::read("graphics/p.jpg"); });
-}
-
-TEST(Image, DamagedFontsFailNamingTheFile)
-{
-    const TtfSession ttf;
-    const std::string font = bytes_of("graphics/Pixeltype.ttf");
-    ASSERT_FALSE(font.empty());
-    const TempWorkDir dir;
-    expect_every_damage_fails(
-        "graphics/f.ttf", [&] { write_bytes("graphics/f.ttf", font); },
-        [] { (void)Font::open("graphics/f.ttf", 90); });
+        [] { (void)Image::read("graphics/p.jpg", window_layout); });
 }
 
 TEST(Image, ConvertResizeAndKey)
@@ -125,129 +310,345 @@ TEST(Image, ConvertResizeAndKey)
     EXPECT_EQ(Image::black_image({0, 5}, window_layout).size(), (Size{0, 5}));
 }
 
-namespace {
-
-// A PNG put together by hand, so that its pixel data can be broken while
-// every chunk stays whole with a right CRC.
-struct PngParts {
-    Uint32 width = 4;
-    Uint32 height = 3;
-    Uint8 depth = 8;
-    Uint8 colour = 6;  // RGBA
-    Uint8 interlace = 0;
-    std::string raw;  // filter byte + pixels, row by row, before compression
-    bool palette = false;
-};
-
-std::string big_endian_32(Uint32 v)
+// Every kind of PNG, at odd sizes: the same pixels as SDL2_image's decoding
+// converted to the game's layout.
+TEST(Image, EveryKindOfPngLoadsWithSdlImagesPixels)
 {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string chunk(const std::string& type, const std::string& body)
-{
-    const std::string type_and_body = type + body;
-    const auto crc =
-        static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(type_and_body.data()),
-                                  static_cast<uInt>(type_and_body.size())));
-    return big_endian_32(static_cast<Uint32>(body.size())) + type_and_body + big_endian_32(crc);
-}
-
-std::string deflated(const std::string& raw)
-{
-    std::string out(compressBound(raw.size()), '\0');
-    uLongf size = out.size();
-    compress(reinterpret_cast<Bytef*>(out.data()), &size,
-             reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-    out.resize(size);
-    return out;
-}
-
-std::string png_file(const PngParts& p, const std::string& idat)
-{
-    std::string header = big_endian_32(p.width) + big_endian_32(p.height);
-    header += {static_cast<char>(p.depth), static_cast<char>(p.colour), 0, 0,
-               static_cast<char>(p.interlace)};
-    std::string file = "\x89PNG\r\n\x1a\n";
-    file += chunk("IHDR", header);
-    if (p.palette) {
-        file += chunk("PLTE", std::string(3 * 4, '\x40'));
+    const TempWorkDir dir;
+    struct Kind {
+        const char* what;
+        Uint8 colour;
+        Uint8 depth;
+        int channels;
+        bool palette;
+        std::string trns;
+    };
+    const std::string one_clear_index = std::string(1, '\xFF') + '\0';
+    const Kind kinds[] = {
+        {"grey 1-bit", 0, 1, 1, false, ""},
+        {"grey 2-bit", 0, 2, 1, false, ""},
+        {"grey 4-bit", 0, 4, 1, false, ""},
+        {"grey 8-bit", 0, 8, 1, false, ""},
+        {"grey 16-bit", 0, 16, 1, false, ""},
+        {"grey and alpha 8-bit", 4, 8, 2, false, ""},
+        {"grey and alpha 16-bit", 4, 16, 2, false, ""},
+        {"RGB 8-bit", 2, 8, 3, false, ""},
+        {"RGB 16-bit", 2, 16, 3, false, ""},
+        {"RGB 8-bit, one colour transparent", 2, 8, 3, false, std::string("\0\x2f\0\x36\0\x3d", 6)},
+        {"RGBA 8-bit", 6, 8, 4, false, ""},
+        {"RGBA 16-bit", 6, 16, 4, false, ""},
+        {"palette 1-bit", 3, 1, 1, true, ""},
+        {"palette 2-bit", 3, 2, 1, true, ""},
+        {"palette 4-bit", 3, 4, 1, true, ""},
+        {"palette 8-bit", 3, 8, 1, true, ""},
+        {"palette 8-bit, one index transparent", 3, 8, 1, true, one_clear_index},
+        {"palette 8-bit, translucent entries", 3, 8, 1, true, "\x80\x10\xFF\x00"},
+    };
+    std::string palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 3)};
     }
-    // Split in two chunks, as encoders do for big images.
-    file += chunk("IDAT", idat.substr(0, idat.size() / 2));
-    file += chunk("IDAT", idat.substr(idat.size() / 2));
-    file += chunk("IEND", "");
-    return file;
-}
-
-// Rows of `row_bytes` pixel bytes, each after filter byte `filter`.
-std::string rows(int count, std::size_t row_bytes, char filter = 0)
-{
-    std::string raw;
-    for (int r = 0; r < count; ++r) {
-        raw += filter;
-        for (std::size_t i = 0; i < row_bytes; ++i) {
-            raw += static_cast<char>(40 + 7 * r + static_cast<int>(i));
+    std::mt19937 random(5);
+    for (const Kind& kind : kinds) {
+        for (const Size size : {Size{1, 1}, Size{7, 3}, Size{33, 17}}) {
+            for (const Uint8 interlace : {Uint8{0}, Uint8{1}}) {
+                PngParts p{.width = static_cast<Uint32>(size.w),
+                           .height = static_cast<Uint32>(size.h),
+                           .depth = kind.depth,
+                           .colour = kind.colour,
+                           .interlace = interlace};
+                if (kind.palette) {
+                    p.palette =
+                        palette.substr(0, 3 * (std::size_t{1} << std::min<int>(kind.depth, 8)));
+                }
+                p.trns = kind.trns;
+                // Random pixels, unfiltered, pass by pass for interlaced files.
+                const auto row_bytes = [&](Uint32 w) {
+                    return (std::size_t{w} * static_cast<std::size_t>(kind.channels * kind.depth) +
+                            7) /
+                           8;
+                };
+                const auto add_rows = [&](Uint32 w, Uint32 count) {
+                    for (Uint32 r = 0; r < count && w > 0; ++r) {
+                        p.raw += '\0';
+                        for (std::size_t i = 0; i < row_bytes(w); ++i) {
+                            // Palette indices stay inside the palette.
+                            p.raw += static_cast<char>(
+                                kind.palette && kind.depth == 8 ? random() % 200 : random() & 0xFF);
+                        }
+                    }
+                };
+                if (interlace == 0) {
+                    add_rows(p.width, p.height);
+                } else {
+                    const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                              {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                              {0, 1, 1, 2}};
+                    for (const auto& [x0, y0, dx, dy] : passes) {
+                        const auto w =
+                            static_cast<Uint32>(size.w > x0 ? (size.w - x0 + dx - 1) / dx : 0);
+                        const auto h =
+                            static_cast<Uint32>(size.h > y0 ? (size.h - y0 + dy - 1) / dy : 0);
+                        add_rows(w, h);
+                    }
+                }
+                const std::string file = png_file(p);
+                const std::string what = std::string(kind.what) + " " + std::to_string(size.w) +
+                                         "x" + std::to_string(size.h) +
+                                         (interlace != 0 ? " interlaced" : "");
+                const Image reference = sdl_image_decode(file);
+                ASSERT_TRUE(reference) << what << ": SDL2_image refuses the test file";
+                const Image ours = game_decode(file);
+                EXPECT_EQ(pixel_difference(ours, reference), "") << what;
+            }
         }
     }
-    return raw;
 }
 
-bool decodes(const std::string& file)
+TEST(Image, PngsThatLibpngRefusesFailWithItsReason)
 {
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
-    const bool ok = s != nullptr;
-    SDL_FreeSurface(s);
-    return ok;
+    const PngParts rgba{.raw = rows(3, 16)};
+    const PngParts interlaced{
+        .interlace = 1, .raw = rows(1, 4) + rows(1, 4) + rows(1, 8) + rows(2, 8) + rows(1, 16)};
+    const PngParts palette{
+        .width = 5, .depth = 2, .colour = 3, .raw = rows(3, 2), .palette = std::string(12, '\x40')};
+    const std::string whole = png_file(rgba);
+    const std::string header_end = whole.substr(0, 33);  // signature and IHDR
+    const std::string palette_file = png_file(palette);  // its PLTE chunk takes 24 bytes
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;  // a part of the message
+    };
+    const Case cases[] = {
+        {"random bytes for pixel data", png_file(rgba, noise(200, 11)), ""},
+        {"a row short", png_file(rgba, deflated(rows(2, 16))), "Not enough image data"},
+        {"a byte too many", png_file(rgba, deflated(rgba.raw + "x")), "data"},
+        {"stream cut off", png_file(rgba, deflated(rgba.raw).substr(0, 12)), ""},
+        {"unknown row filter", png_file(rgba, deflated(rows(3, 16, 5))), "filter"},
+        {"interlaced rows read as plain", png_file(interlaced, deflated(rgba.raw)), ""},
+        {"palette image without its palette",
+         png_file(PngParts{.width = 5, .depth = 2, .colour = 3, .raw = palette.raw}), "PLTE"},
+        {"bit depth the colour type forbids", png_file(PngParts{.depth = 4, .raw = rgba.raw}),
+         "IHDR"},
+        {"an unknown critical chunk", header_end + chunk("ABCD", "x") + whole.substr(33), "ABCD"},
+        {"a chunk name with a NUL",
+         header_end + chunk(std::string("AB\0D", 4), "x") + whole.substr(33), ""},
+        {"a second palette",
+         palette_file.substr(0, 33 + 24) + chunk("PLTE", std::string(12, '\x41')) +
+             palette_file.substr(33 + 24),
+         "PLTE"},
+        {"a 4-byte palette",
+         png_file(PngParts{.width = 5,
+                           .depth = 2,
+                           .colour = 3,
+                           .raw = palette.raw,
+                           .palette = std::string(4, '\x40')}),
+         "PLTE"},
+        {"a bad checksum", whole.substr(0, 30) + "\x01" + whole.substr(31), "CRC"},
+        {"cut after the pixel data", whole.substr(0, whole.size() - 12), "cut off"},
+    };
+    EXPECT_EQ(decode_failure(whole), "") << "the intact file";
+    EXPECT_EQ(decode_failure(png_file(interlaced)), "") << "the intact interlaced file";
+    EXPECT_EQ(decode_failure(palette_file), "") << "the intact palette file";
+    for (const Case& c : cases) {
+        const std::string message = decode_failure(c.file);
+        EXPECT_NE(message, "") << c.what << ": accepted";
+        EXPECT_EQ(message.rfind("cannot decode p.png: ", 0), 0U) << c.what << ": " << message;
+        EXPECT_GT(message.size(), std::string("cannot decode p.png: ").size()) << c.what;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+    }
+}
+
+// A picture may claim any size in a few bytes: the claim is checked before
+// a single pixel is made.
+TEST(Image, OversizedPicturesAreRefusedFromTheirHeaders)
+{
+    const PngParts tiny{.raw = rows(3, 16)};
+    const std::string jpeg = jpeg_file(16, 16, false);
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a PNG of 30000 x 30000",
+         png_file(PngParts{.width = 30000, .height = 30000, .raw = tiny.raw})},
+        {"a PNG 16385 wide", png_file(PngParts{.width = 16385, .height = 1, .raw = tiny.raw})},
+        {"a PNG of 4097 x 4097",
+         png_file(PngParts{.width = 4097, .height = 4097, .raw = tiny.raw})},
+        {"a JPEG header claiming 30000 x 30000", jpeg_claiming(jpeg, 30000, 30000)},
+        {"a JPEG header claiming 16000 x 16000", jpeg_claiming(jpeg, 16000, 16000)},
+    };
+    for (const Case& c : cases) {
+        const std::string message = decode_failure(c.file);
+        EXPECT_NE(message.find("the picture is too large"), std::string::npos)
+            << c.what << ": " << message;
+    }
+    // The largest allowed still loads (one grey row repeated, compressed small).
+    const PngParts widest{.width = 16384, .height = 2, .colour = 0, .raw = rows(2, 16384)};
+    EXPECT_EQ(decode_failure(png_file(widest)), "");
+}
+
+TEST(Image, JpegsAreJudgedByTheirDecoder)
+{
+    const std::string baseline = jpeg_file(64, 48, false);
+    const std::string progressive = jpeg_file(64, 48, true);
+    const std::string grey = jpeg_file(33, 17, false, 1);
+    const auto cut = [](const std::string& file, std::size_t keep) { return file.substr(0, keep); };
+    struct Case {
+        const char* what;
+        std::string file;
+        bool loads;
+        std::string same_as;  // the file whose pixels it must show when it loads
+    };
+    const Case cases[] = {
+        {"baseline", baseline, true, baseline},
+        {"progressive", progressive, true, progressive},
+        {"grey", grey, true, grey},
+        {"with zero bytes after its end", baseline + std::string(16, '\0'), true, baseline},
+        {"with a line of text after its end", baseline + "written by some tool\n", true, baseline},
+        {"cut in half", cut(baseline, baseline.size() / 2), false, ""},
+        {"cut in half, end marker added", cut(baseline, baseline.size() / 2) + "\xFF\xD9", false,
+         ""},
+        {"progressive cut after a third", cut(progressive, progressive.size() / 3), false, ""},
+        {"progressive cut after a third, end marker added",
+         cut(progressive, progressive.size() / 3) + "\xFF\xD9", false, ""},
+        {"header only", cut(baseline, baseline.find("\xFF\xDA")), false, ""},
+    };
+    const TempWorkDir dir;
+    for (const Case& c : cases) {
+        const std::string message = decode_failure(c.file);
+        if (!c.loads) {
+            EXPECT_NE(message, "") << c.what << ": accepted";
+            continue;
+        }
+        ASSERT_EQ(message, "") << c.what;
+        const Image reference = sdl_image_decode(c.same_as);
+        ASSERT_TRUE(reference) << c.what;
+        EXPECT_EQ(pixel_difference(game_decode(c.file), reference), "") << c.what;
+    }
+}
+
+TEST(Image, OnlyPngAndJpegAreDecoded)
+{
+    const TempWorkDir dir;
+    // Tiny files of other formats, most of them claiming a huge picture.
+    const std::string others[] = {
+        std::string("GIF89a\x30\x75\x30\x75\x80\0\0", 13) + std::string(22, '\0'),
+        std::string("BM", 2) + std::string(16, '\0') + std::string("\x30\x75\0\0\x30\x75\0\0", 8),
+        "P6\n30000 30000\n255\n",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"/>",
+        std::string("II*\0\x08\0\0\0", 8) + std::string(32, '\0'),  // TIFF
+        "qoif",
+    };
+    for (const std::string& file : others) {
+        write_bytes("graphics/p.png", file);
+        SDL_SetError("a stale message from before");
+        const std::string message = read_failure("graphics/p.png");
+        EXPECT_EQ(message, "cannot decode graphics/p.png: not a PNG or JPEG picture")
+            << file.substr(0, 4);
+    }
+}
+
+TEST(AssetFile, FilesAreBoundedBeforeTheyAreRead)
+{
+    const TempWorkDir dir;
+    const std::string png = png_file(PngParts{.raw = rows(3, 16)});
+    // Sparse files: huge on paper, nothing on disk.
+    for (const std::uintmax_t size : {max_asset_bytes + 1, std::uintmax_t{5} << 30}) {
+        write_bytes("graphics/big.png", png);
+        std::filesystem::resize_file("graphics/big.png", size);
+        EXPECT_EQ(read_failure("graphics/big.png"),
+                  "cannot read graphics/big.png: the file is too large (" + std::to_string(size) +
+                      " bytes; at most 32 MiB)");
+    }
+    // Just at the bound the file is read, and its decoder judges what follows the picture.
+    write_bytes("graphics/big.png", png);
+    std::filesystem::resize_file("graphics/big.png", max_asset_bytes);
+    EXPECT_EQ(read_asset("graphics/big.png").size(), max_asset_bytes);
+}
+
+TEST(Image, ACatSheetWhoseFramesWouldNotFitIsRefusedAtItsClick)
+{
+    const TempWorkDir dir;
+    // 1024 x 4200 pixels is a small picture, but its 58 frames would be
+    // 1280 x 1000 each: 283 MiB.
+    const PngParts sheet{.width = 1024, .height = 4200, .colour = 0, .raw = rows(4200, 1024)};
+    write_bytes(dir.graphics() / "creme.png", png_file(sheet));
+    const std::string message = failure_of([] { (void)create_cat("creme.png", window_layout); });
+    EXPECT_EQ(message, "cannot cut graphics/creme.png: its 58 frames of 1280 x 1000 pixels would "
+                       "take 283 MiB (at most 64 MiB)");
+}
+
+// ---- the font ------------------------------------------------------------------------
+
+namespace {
+
+// The committed font with one table's bytes overwritten by zeros.
+std::string font_without(const std::string& font, const std::string& tag)
+{
+    std::string out = font;
+    const auto be = [&](std::size_t at, int width) {
+        std::size_t v = 0;
+        for (int i = 0; i < width; ++i) {
+            v = (v << 8) | static_cast<unsigned char>(font[at + static_cast<std::size_t>(i)]);
+        }
+        return v;
+    };
+    const std::size_t tables = be(4, 2);
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t record = 12 + 16 * t;
+        if (font.compare(record, 4, tag) == 0) {
+            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(be(record + 8, 4)),
+                        be(record + 12, 4), '\0');
+            return out;
+        }
+    }
+    ADD_FAILURE() << "no table " << tag;
+    return out;
 }
 
 }  // namespace
 
-TEST(Image, PngPixelDataMustFillTheImageExactly)
+TEST(Font, DamagedFontsFailNamingTheFile)
 {
-    std::mt19937 random(11);
-    std::string noise(200, '\0');
-    for (char& c : noise) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    const PngParts rgba{.raw = rows(3, 16)};
-    // Adam7 on 4 x 3 RGBA: passes 2 and 3 are empty; 1, 4 and 5 have one row
-    // of 1, 1 and 2 pixels, 6 two rows of 2, 7 one row of 4.
-    const PngParts interlaced{
-        .interlace = 1, .raw = rows(1, 4) + rows(1, 4) + rows(1, 8) + rows(2, 8) + rows(1, 16)};
-    const PngParts palette{.width = 5, .depth = 2, .colour = 3, .raw = rows(3, 2), .palette = true};
+    const TtfSession ttf;
+    const std::string font = bytes_of("graphics/Pixeltype.ttf");
+    ASSERT_FALSE(font.empty());
+    const TempWorkDir dir;
+    expect_every_damage_fails(
+        "graphics/f.ttf", [&] { write_bytes("graphics/f.ttf", font); },
+        [] { (void)Font::open("graphics/f.ttf", 90, score_characters); });
+}
+
+// A font that opens but would draw the score wrong, or not at all, is
+// refused with the reason.
+TEST(Font, AFontThatCannotDrawTheScoreIsRefused)
+{
+    const TtfSession ttf;
+    const std::string font = bytes_of("graphics/Pixeltype.ttf");
+    const TempWorkDir dir;
     struct Case {
         const char* what;
-        PngParts parts;
-        std::string idat;
-        bool intact;
+        std::string file;
+        const char* reason;
     };
     const Case cases[] = {
-        {"whole", rgba, deflated(rgba.raw), true},
-        {"whole, interlaced", interlaced, deflated(interlaced.raw), true},
-        {"whole, 2-bit palette", palette, deflated(palette.raw), true},
-        {"random bytes for pixel data", rgba, noise, false},
-        {"a row short", rgba, deflated(rows(2, 16)), false},
-        {"a byte too many", rgba, deflated(rgba.raw + "x"), false},
-        {"stream cut off", rgba, deflated(rgba.raw).substr(0, 12), false},
-        {"unknown row filter", rgba, deflated(rows(3, 16, 5)), false},
-        {"interlaced rows read as plain", interlaced, deflated(rgba.raw), false},
-        {"palette image without its palette",
-         PngParts{.width = 5, .depth = 2, .colour = 3, .raw = palette.raw}, deflated(palette.raw),
-         false},
-        {"bit depth the colour type forbids", PngParts{.depth = 4, .raw = rgba.raw},
-         deflated(rgba.raw), false},
-        {"60000 x 60000 declared, 3 rows given",
-         PngParts{.width = 60000, .height = 60000, .raw = rgba.raw}, deflated(rgba.raw), false},
+        {"glyph locations zeroed", font_without(font, "loca"), "has no ink"},
+        {"horizontal header zeroed", font_without(font, "hhea"), "does not advance"},
+        {"a PNG under the font's name", png_file(PngParts{.raw = rows(3, 16)}),
+         "not a TrueType font"},
     };
+    write_bytes("graphics/f.ttf", font);
+    EXPECT_EQ(failure_of([] { (void)Font::open("graphics/f.ttf", 90, score_characters); }), "");
     for (const Case& c : cases) {
-        const std::string file = png_file(c.parts, c.idat);
-        const std::span<const unsigned char> bytes(
-            reinterpret_cast<const unsigned char*>(file.data()), file.size());
-        EXPECT_EQ(png_is_intact(bytes), c.intact) << c.what;
-        if (c.intact) {
-            EXPECT_TRUE(decodes(file)) << c.what << ": the check passes what libpng refuses";
-        }
+        write_bytes("graphics/f.ttf", c.file);
+        SDL_SetError("a stale message from before");
+        const std::string message =
+            failure_of([] { (void)Font::open("graphics/f.ttf", 90, score_characters); });
+        EXPECT_EQ(message.rfind("cannot open font graphics/f.ttf: ", 0), 0U)
+            << c.what << ": " << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(message.find("stale"), std::string::npos) << c.what << ": " << message;
     }
 }

@@ -8,7 +8,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "image.hpp"  // owning pointers for surfaces and fonts
+#include "sdl_handles.hpp"
 
 #include <cstdio>
 #include <cstdlib>

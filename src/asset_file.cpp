@@ -1,0 +1,73 @@
+#include "asset_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "failure.hpp"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+[[noreturn]] void refuse(const std::string& path, const std::string& reason)
+{
+    throw Failure("cannot read " + path + ": " + reason);
+}
+
+std::string too_large(std::uintmax_t bytes)
+{
+    return "the file is too large (" + std::to_string(bytes) + " bytes; at most " +
+           std::to_string(max_asset_bytes / (1024 * 1024)) + " MiB)";
+}
+
+}  // namespace
+
+std::vector<unsigned char> read_asset(const std::string& path)
+{
+    // A directory, a FIFO or a device would make a reader block or take a
+    // nonsense size at its word.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        refuse(path, error.message());
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        refuse(path, "not a regular file");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        refuse(path, error.message());
+    }
+    if (size == 0) {
+        refuse(path, "the file is empty");
+    }
+    if (size > max_asset_bytes) {
+        refuse(path, too_large(size));
+    }
+
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        refuse(path, errno != 0 ? std::strerror(errno) : "cannot open it");
+    }
+    // The size may change while we read: never take more than the bound.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size) + 1);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (std::ferror(file.get()) != 0) {
+        refuse(path, errno != 0 ? std::strerror(errno) : "read error");
+    }
+    if (got > max_asset_bytes) {
+        refuse(path, too_large(got));
+    }
+    if (got == 0) {
+        refuse(path, "the file is empty");
+    }
+    bytes.resize(got);
+    return bytes;
+}

@@ -1,0 +1,140 @@
+#include "font.hpp"
+
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <span>
+
+#include "asset_file.hpp"
+#include "failure.hpp"
+
+namespace {
+
+std::uint32_t big_endian(std::span<const unsigned char> bytes, std::size_t at, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+// "" for a TrueType (or OpenType) file whose every table lies inside it, else
+// why not. FreeType opens a file whose end is missing and fails only on the
+// glyphs that were lost.
+std::string structure_problem(std::span<const unsigned char> data)
+{
+    constexpr std::uint32_t truetype = 0x00010000U;
+    constexpr std::uint32_t apple_truetype = 0x74727565U;  // "true"
+    constexpr std::uint32_t opentype = 0x4F54544FU;        // "OTTO"
+    const std::uint32_t magic = data.size() >= 12 ? big_endian(data, 0, 4) : 0;
+    if (magic != truetype && magic != apple_truetype && magic != opentype) {
+        return "not a TrueType font";
+    }
+    const std::size_t tables = big_endian(data, 4, 2);
+    if (12 + 16 * tables > data.size()) {
+        return "the file is cut off";
+    }
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t record = 12 + 16 * t;
+        const std::uint64_t offset = big_endian(data, record + 8, 4);
+        const std::uint64_t length = big_endian(data, record + 12, 4);
+        if (offset + length > data.size()) {
+            return "the file is cut off";
+        }
+    }
+    return "";
+}
+
+std::string shown(Uint32 c)
+{
+    return c == ' ' ? "the space" : "'" + std::string(1, static_cast<char>(c)) + "'";
+}
+
+bool has_ink(const SDL_Surface& glyph)
+{
+    // A solid rendering: an 8-bit surface whose keyed index is the background.
+    Uint32 key = 0;
+    const bool keyed = SDL_GetColorKey(const_cast<SDL_Surface*>(&glyph), &key) == 0;
+    for (int y = 0; y < glyph.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(glyph.pixels) + y * glyph.pitch;
+        for (int x = 0; x < glyph.w; ++x) {
+            if (!keyed || row[x] != key) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// "" when every character of `sample` can be drawn and read, else why not.
+std::string legibility_problem(TTF_Font& font, const std::string& sample)
+{
+    if (TTF_FontHeight(&font) <= 0) {
+        return "its lines have no height";
+    }
+    for (const char ch : sample) {
+        const auto c = static_cast<Uint32>(static_cast<unsigned char>(ch));
+        if (TTF_GlyphIsProvided32(&font, c) == 0) {
+            return "it has no glyph for " + shown(c);
+        }
+        int minx = 0;
+        int maxx = 0;
+        int miny = 0;
+        int maxy = 0;
+        int advance = 0;
+        if (TTF_GlyphMetrics32(&font, c, &minx, &maxx, &miny, &maxy, &advance) != 0 ||
+            advance <= 0) {
+            return "its glyph for " + shown(c) + " does not advance";
+        }
+        if (c == ' ') {
+            continue;
+        }
+        SDL_ClearError();
+        const SurfacePtr glyph(TTF_RenderGlyph32_Solid(&font, c, SDL_Color{0, 0, 0, 255}));
+        if (!glyph) {
+            return "cannot draw " + shown(c) + ": " + sdl_reason();
+        }
+        if (!has_ink(*glyph)) {
+            return "its glyph for " + shown(c) + " has no ink";
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+Font Font::open(const std::string& path, int size, const std::string& sample)
+{
+    Font font;
+    font.bytes_ = read_asset(path);
+    const auto fail = [&](const std::string& reason) {
+        throw Failure("cannot open font " + path + ": " + reason);
+    };
+    if (const std::string problem = structure_problem(font.bytes_); !problem.empty()) {
+        fail(problem);
+    }
+    // read_asset bounds the size far below what an int holds.
+    SDL_ClearError();
+    SDL_RWops* rw = SDL_RWFromConstMem(font.bytes_.data(), static_cast<int>(font.bytes_.size()));
+    if (rw == nullptr) {
+        fail(sdl_reason());
+    }
+    font.font_.reset(TTF_OpenFontRW(rw, 1, size));
+    if (!font.font_) {
+        fail(sdl_reason());
+    }
+    if (const std::string problem = legibility_problem(*font.font_, sample); !problem.empty()) {
+        fail(problem);
+    }
+    font.path_ = path;
+    return font;
+}
+
+Image Font::render_solid(const std::string& text, Color color) const
+{
+    const SDL_Color c{color.r, color.g, color.b, 255};
+    SDL_ClearError();
+    return Image(TTF_RenderText_Solid(font_.get(), text.c_str(), c),
+                 "cannot render text in " + path_);
+}

@@ -1,0 +1,25 @@
+// The score font: a TrueType file opened with SDL_ttf.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image.hpp"
+#include "sdl_handles.hpp"
+
+class Font {
+public:
+    Font() = default;
+    // Reads the file once and opens it at `size`. Refuses anything that is
+    // not a whole TrueType font, and a font that cannot draw `sample`
+    // legibly: every character of it must have a positive advance, every
+    // one but the space some ink, and the line a positive height.
+    static Font open(const std::string& path, int size, const std::string& sample);
+    // Renders without antialiasing: glyph pixels in `color`, the rest keyed out.
+    [[nodiscard]] Image render_solid(const std::string& text, Color color) const;
+
+private:
+    std::vector<unsigned char> bytes_;  // SDL_ttf reads the font from here while it is open
+    FontPtr font_;
+    std::string path_;
+};

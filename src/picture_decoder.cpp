@@ -1,0 +1,333 @@
+#include "picture_decoder.hpp"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "failure.hpp"
+
+// libpng and libjpeg report errors by longjmp. Each decoder below is split
+// in two: a plain function that calls setjmp and holds nothing with a
+// destructor, and a C++ caller that owns everything and frees it whichever
+// way the plain function returns.
+
+namespace {
+
+constexpr std::array<unsigned char, 8> png_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool starts_with(std::span<const unsigned char> bytes, std::span<const unsigned char> prefix)
+{
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+bool is_png(std::span<const unsigned char> bytes) { return starts_with(bytes, png_signature); }
+
+bool is_jpeg(std::span<const unsigned char> bytes)
+{
+    constexpr std::array<unsigned char, 3> soi{0xFF, 0xD8, 0xFF};
+    return starts_with(bytes, soi);
+}
+
+// The reason a picture of w x h pixels is refused, or "" when it may be made.
+std::string size_refusal(std::uint64_t w, std::uint64_t h)
+{
+    if (w == 0 || h == 0) {
+        return "the picture has no pixels (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+    }
+    if (w > max_picture_side || h > max_picture_side || w * h > max_picture_pixels) {
+        return "the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; at most " + std::to_string(max_picture_side) + " a side and " +
+               std::to_string(max_picture_pixels) + " in all)";
+    }
+    return "";
+}
+
+// The byte order in memory of the surface's pixels, when a decoder can write
+// it directly: R G B A, or B G R A.
+enum class ByteOrder { rgba, bgra, other };
+
+ByteOrder byte_order(Uint32 format)
+{
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        return ByteOrder::rgba;
+    }
+    if (format == SDL_PIXELFORMAT_BGRA32) {
+        return ByteOrder::bgra;
+    }
+    return ByteOrder::other;
+}
+
+// ---- PNG ----------------------------------------------------------------------
+
+struct PngJob {
+    std::span<const unsigned char> bytes;
+    std::size_t at = 0;
+    ByteOrder order = ByteOrder::rgba;
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* surface = nullptr;  // owned by the caller
+    std::vector<png_bytep> rows;
+    bool opaque = false;
+    std::string refusal;              // our own reason, when we stop the decoder
+    std::array<char, 200> message{};  // libpng's reason
+};
+
+void on_png_error(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::snprintf(job->message.data(), job->message.size(), "%s",
+                  message != nullptr && *message != '\0' ? message : "libpng gave no reason");
+    png_longjmp(png, 1);
+}
+
+// Warnings do not change the pixels (an unknown colour profile, say), and
+// libpng is made to treat everything that does as an error.
+void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void on_png_read(png_structp png, png_bytep out, std::size_t count)
+{
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (count > job->bytes.size() - job->at) {
+        png_error(png, "the file is cut off");
+    }
+    std::memcpy(out, job->bytes.data() + job->at, count);
+    job->at += count;
+}
+
+// False when libpng failed (job.message says why) or we refused the picture
+// (job.refusal says why).
+bool run_png(PngJob& job, png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_read_fn(png, &job, on_png_read);
+    // Errors that libpng would otherwise let pass as warnings (too much or
+    // too little pixel data, a bad checksum in an extra chunk) spoil the picture.
+    png_set_benign_errors(png, 0);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    job.refusal = size_refusal(width, height);
+    if (!job.refusal.empty()) {
+        return false;
+    }
+    job.opaque =
+        (colour & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+
+    // Whatever the file holds, 8-bit R G B A (or B G R A) comes out.
+    png_set_expand(png);  // palette and low-bit grey to 8 bits, tRNS to alpha
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (job.order == ByteOrder::bgra) {
+        png_set_bgr(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 4) {
+        job.refusal = "libpng gave rows of an unexpected size";
+        return false;
+    }
+
+    job.rows.resize(height);
+    SDL_ClearError();
+    job.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width),
+                                                 static_cast<int>(height), 32, job.format);
+    if (job.surface == nullptr) {
+        job.refusal = "cannot make a picture of " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels: " + sdl_reason();
+        return false;
+    }
+    auto* pixels = static_cast<png_bytep>(job.surface->pixels);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        job.rows[y] =
+            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(job.surface->pitch);
+    }
+    png_read_image(png, job.rows.data());
+    // The chunks after the pixels must be whole too, up to the end chunk.
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// libpng's two structures, freed together.
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    explicit PngReader(PngJob& job)
+        : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning)),
+          info(png != nullptr ? png_create_info_struct(png) : nullptr)
+    {
+    }
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+DecodedPicture decode_png(std::span<const unsigned char> bytes, ByteOrder order, Uint32 format,
+                          const std::string& path)
+{
+    PngJob job;
+    job.bytes = bytes;
+    job.order = order;
+    job.format = format;
+    bool ok = false;
+    {
+        const PngReader reader(job);
+        ok = reader.info != nullptr && run_png(job, reader.png, reader.info);
+    }
+    SurfacePtr surface(job.surface);  // nothing after its making throws
+    if (!ok) {
+        const std::string reason = !job.refusal.empty()     ? job.refusal
+                                   : job.message[0] != '\0' ? std::string(job.message.data())
+                                                            : "libpng could not start";
+        throw Failure("cannot decode " + path + ": " + reason);
+    }
+    return {std::move(surface), job.opaque};
+}
+
+// ---- JPEG ---------------------------------------------------------------------
+
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first, so that libjpeg's pointer is ours too
+    std::jmp_buf escape;
+    std::array<char, JMSG_LENGTH_MAX> message;
+};
+
+[[noreturn]] void on_jpeg_error(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message.data());
+    std::longjmp(errors->escape, 1);
+}
+
+// Level -1 is a warning: damaged data or a file that ends before the picture
+// does (libjpeg then fills the rest with grey). Both spoil the picture. The
+// other levels are trace messages, which we do not want.
+void on_jpeg_message(j_common_ptr info, int level)
+{
+    if (level < 0) {
+        on_jpeg_error(info);
+    }
+}
+
+// libjpeg's own allocations for the largest picture allowed (a progressive
+// file keeps every coefficient: 16 Mi pixels x 3 components x 2 bytes).
+constexpr long jpeg_memory_limit = 112L * 1024 * 1024;
+
+struct JpegJob {
+    std::span<const unsigned char> bytes;
+    ByteOrder order = ByteOrder::rgba;
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* surface = nullptr;  // owned by the caller
+    std::string refusal;
+    bool created = false;
+};
+
+bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors)
+{
+    if (setjmp(errors.escape) != 0) {
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    job.created = true;
+    info.mem->max_memory_to_use = jpeg_memory_limit;
+    jpeg_mem_src(&info, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    job.refusal = size_refusal(info.image_width, info.image_height);
+    if (!job.refusal.empty()) {
+        return false;
+    }
+    if (info.num_components != 1 && info.num_components != 3) {
+        job.refusal = "a JPEG of " + std::to_string(info.num_components) +
+                      " colour components (CMYK?), which the game cannot show";
+        return false;
+    }
+    info.out_color_space = job.order == ByteOrder::bgra ? JCS_EXT_BGRA : JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+
+    SDL_ClearError();
+    job.surface =
+        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
+                                       static_cast<int>(info.output_height), 32, job.format);
+    if (job.surface == nullptr) {
+        job.refusal = "cannot make a picture of " + std::to_string(info.output_width) + " x " +
+                      std::to_string(info.output_height) + " pixels: " + sdl_reason();
+        return false;
+    }
+    auto* pixels = static_cast<JSAMPLE*>(job.surface->pixels);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) *
+                                    static_cast<std::size_t>(job.surface->pitch);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    // Every line decoded without a warning: the picture is whole, wherever
+    // its end marker stands and whatever some tool wrote after it.
+    return true;
+}
+
+DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, ByteOrder order, Uint32 format,
+                           const std::string& path)
+{
+    JpegJob job;
+    job.bytes = bytes;
+    job.order = order;
+    job.format = format;
+    JpegErrors errors{};
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = on_jpeg_error;
+    errors.manager.emit_message = on_jpeg_message;
+    const bool ok = run_jpeg(job, info, errors);
+    SurfacePtr surface(job.surface);  // nothing after its making throws
+    if (job.created) {
+        jpeg_destroy_decompress(&info);
+    }
+    if (!ok) {
+        const std::string reason = !job.refusal.empty()        ? job.refusal
+                                   : errors.message[0] != '\0' ? std::string(errors.message.data())
+                                                               : "libjpeg gave no reason";
+        throw Failure("cannot decode " + path + ": " + reason);
+    }
+    return {std::move(surface), true};
+}
+
+}  // namespace
+
+DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
+                              Uint32 format)
+{
+    const bool png = is_png(bytes);
+    if (!png && !is_jpeg(bytes)) {
+        throw Failure("cannot decode " + path + ": not a PNG or JPEG picture");
+    }
+    // The decoders write R G B A or B G R A; any other layout is made from R G B A.
+    const ByteOrder order = byte_order(format);
+    const Uint32 decoded_format =
+        order == ByteOrder::other ? static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32) : format;
+    const ByteOrder decoded_order = order == ByteOrder::other ? ByteOrder::rgba : order;
+    DecodedPicture picture = png ? decode_png(bytes, decoded_order, decoded_format, path)
+                                 : decode_jpeg(bytes, decoded_order, decoded_format, path);
+    if (decoded_format != format) {
+        SDL_ClearError();
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(picture.surface.get(), format, 0));
+        if (!converted) {
+            throw Failure("cannot decode " + path + ": " + sdl_reason());
+        }
+        picture.surface = std::move(converted);
+    }
+    return picture;
+}

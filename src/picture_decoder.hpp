@@ -1,0 +1,30 @@
+// Turning the bytes of a PNG or JPEG file into pixels, with libpng and
+// libjpeg-turbo and our own handlers for what they report.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "sdl_handles.hpp"
+
+// Generous for a 1276 x 740 game, and small enough that one decoded picture
+// (64 MiB of pixels at most) leaves room for everything else.
+inline constexpr std::uint32_t max_picture_side = 16384;
+inline constexpr std::uint64_t max_picture_pixels = 16 * 1024 * 1024;
+
+struct DecodedPicture {
+    SurfacePtr surface;
+    bool opaque = false;  // the file has no transparency: every alpha is 255
+};
+
+// Decodes `bytes`, a PNG or a JPEG told apart by its signature, into a new
+// surface of `format`, a 32-bit layout with an alpha channel. The size is
+// checked against the bounds above before any pixel is made. A decoder's
+// error, and any warning of libjpeg's (a picture that ends early, damaged
+// data), is a failure: Failure("cannot decode <path>: <reason>"). Nothing is
+// printed.
+DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
+                              Uint32 format);

@@ -1,0 +1,32 @@
+// Owners of SDL objects: each frees its object with SDL's own function.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+
+// SDL's message for the call that just failed. SDL keeps its last message
+// until the next one, so callers clear it before the call they check; a
+// failure that set no message still gets a reason.
+inline std::string sdl_reason()
+{
+    const char* message = SDL_GetError();
+    return message != nullptr && *message != '\0' ? message : "SDL gave no reason";
+}
