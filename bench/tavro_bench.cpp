@@ -1,14 +1,29 @@
-// What one pass of the game costs, next to the cheapest thing a pass could
-// possibly do: copy one window-sized frame with memcpy.
+// What the game's hot work costs, each case next to its floor: the same work
+// done with bare library calls, measured in the same run.
 //
-//   ./build/tavro_bench            (from the repository root)
+//   ./build-tests/tavro_bench [--check] [Google Benchmark flags]   (from the repository root)
 //
-// Every case draws into an in-memory surface laid out like the X11 window
-// (RGB888, 1276 x 740) with the real pictures from graphics/. After the run a
-// table gives each case's median and its ratio to the memcpy median.
+// | case                 | floor                                                        |
+// |----------------------|--------------------------------------------------------------|
+// | selection_pass       | one memcpy of a 1276 x 740 frame                             |
+// | play_step            | the same memcpy                                              |
+// | create_cat/<sheet>   | IMG_Load and SDL_ConvertSurfaceFormat of the sheet, plus 58   |
+// |                      | new surfaces of the frames' size, each filled with memset    |
+// | start_up             | IMG_Load and conversion of the start-up pictures, plus       |
+// |                      | TTF_OpenFont                                                 |
+//
+// Every frame case draws into an in-memory surface laid out like the X11
+// window (RGB888) with the real pictures from graphics/. Repetitions of all
+// cases are interleaved, so that a machine that gets busier or quieter
+// during the run moves a case and its floor alike. The run ends with one line
+// per case: "<case> <median ms> <ratio to its floor> <= <target> met|MISSED".
+// --check makes the exit status 1 when a target is missed.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,29 +33,84 @@
 #include <string>
 #include <vector>
 
-#include "failure.hpp"
+#include "../tests/fixtures.hpp"
 #include "game.hpp"
 
 namespace {
 
-constexpr Uint32 window_layout = SDL_PIXELFORMAT_RGB888;
-constexpr int repetitions = 15;
+constexpr int repetitions = 21;
 constexpr double seconds_per_repetition = 0.05;
+constexpr const char* cat_sheets[] = {"creme.png", "mauschen.png", "clown.png"};
+constexpr const char* start_up_pictures[] = {
+    "grass_with_chicken.jpg", "forst_for_cats.png", "maus_pic.png", "tavro_pic.png",
+    "clown_pic.png",          "buttons.png",        "coin.png"};
+constexpr int cat_frames = 58;
 
-// ---- shared pictures --------------------------------------------------------
-SurfacePtr make_screen()
+struct Target {
+    const char* name;
+    const char* floor;
+    double ratio;  // at most this many times the floor
+};
+
+const Target targets[] = {
+    {"selection_pass", "floor/frame_memcpy", 1.25},
+    {"play_step", "floor/frame_memcpy", 1.25},
+    {"create_cat/creme.png", "floor/create_cat/creme.png", 1.3},
+    {"create_cat/mauschen.png", "floor/create_cat/mauschen.png", 1.3},
+    {"create_cat/clown.png", "floor/create_cat/clown.png", 1.3},
+    {"start_up", "floor/start_up", 1.5},
+};
+
+Uint32 window_format() { return fixture::window_layout; }
+
+// ---- the game's cases -----------------------------------------------------------
+
+void selection_pass(benchmark::State& st)
 {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, window_layout));
-    if (!s) {
-        throw Failure(std::string("cannot make the screen: ") + SDL_GetError());
+    const GameState s = start_up(window_format());
+    const Image screen = fixture::screen();
+    for (auto _ : st) {
+        draw_selection(s, *screen.surface());
+        benchmark::ClobberMemory();
     }
-    SDL_FillRect(s.get(), nullptr, 0);
-    return s;
 }
 
-Point centre_of(const Rect& r) { return r.center(); }
+// The cat walking right, the coin turning, the score text drawn.
+void play_step_walking(benchmark::State& st)
+{
+    GameState s = start_up(window_format());
+    selection_press(s, s.tavro_pic_rec.center());
+    if (!s.game_active) {
+        st.SkipWithError("clicking the cream cat's picture did not start play");
+        return;
+    }
+    const Image screen = fixture::screen();
+    const KeySnapshot right = KeySnapshot::with({6});
+    std::mt19937 random{6};
+    for (auto _ : st) {
+        play_step(s, right, random, *screen.surface());
+        benchmark::ClobberMemory();
+    }
+}
 
-// ---- cases ------------------------------------------------------------------
+void choose_cat(benchmark::State& st, const char* sheet)
+{
+    for (auto _ : st) {
+        CatSprites cat = create_cat(sheet, window_format());
+        benchmark::DoNotOptimize(cat.cat_walk.data());
+    }
+}
+
+void start_up_assets(benchmark::State& st)
+{
+    for (auto _ : st) {
+        GameState s = start_up(window_format());
+        benchmark::DoNotOptimize(s.bg.surface());
+    }
+}
+
+// ---- their floors -----------------------------------------------------------------
+
 void frame_memcpy(benchmark::State& st)
 {
     const std::size_t bytes = std::size_t{screen_width} * screen_height * 4;
@@ -53,90 +123,96 @@ void frame_memcpy(benchmark::State& st)
     }
 }
 
-void selection_pass(benchmark::State& st)
+SurfacePtr load_converted(const std::string& name)
 {
-    const GameState s = start_up(window_layout);
-    const SurfacePtr screen = make_screen();
+    const SurfacePtr raw(IMG_Load(("graphics/" + name).c_str()));
+    if (!raw) {
+        throw Failure("cannot load graphics/" + name + ": " + IMG_GetError());
+    }
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(raw.get(), with_alpha(window_format()), 0));
+    if (!converted) {
+        throw Failure("cannot convert graphics/" + name + ": " + SDL_GetError());
+    }
+    return converted;
+}
+
+void floor_create_cat(benchmark::State& st, const char* sheet)
+{
+    // The frames' size, as the game cuts them: a 4 x 21 grid enlarged 5 times.
+    const SurfacePtr probe = load_converted(sheet);
+    const int w = probe->w / 4 * 5;
+    const int h = probe->h / 21 * 5;
+    std::vector<SurfacePtr> frames;
+    frames.reserve(cat_frames);
     for (auto _ : st) {
-        draw_selection(s, *screen);
-        benchmark::ClobberMemory();
+        SurfacePtr loaded = load_converted(sheet);
+        benchmark::DoNotOptimize(loaded->pixels);
+        frames.clear();
+        for (int k = 0; k < cat_frames; ++k) {
+            SurfacePtr frame(
+                SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, with_alpha(window_format())));
+            std::memset(frame->pixels, 0x40, static_cast<std::size_t>(frame->pitch) * frame->h);
+            frames.push_back(std::move(frame));
+        }
+        benchmark::DoNotOptimize(frames.data());
     }
 }
 
-void play_step_walking(benchmark::State& st)
+void floor_start_up(benchmark::State& st)
 {
-    GameState s = start_up(window_layout);
-    selection_press(s, centre_of(s.tavro_pic_rec));
-    if (!s.game_active) {
-        st.SkipWithError("clicking the cream cat's picture did not start play");
-        return;
-    }
-    const SurfacePtr screen = make_screen();
-    const KeySnapshot right = KeySnapshot::with({6});
-    std::mt19937 random{6};
     for (auto _ : st) {
-        play_step(s, right, random, *screen);
-        benchmark::ClobberMemory();
+        const FontPtr font(TTF_OpenFont("graphics/Pixeltype.ttf", font_size));
+        benchmark::DoNotOptimize(font.get());
+        for (const char* name : start_up_pictures) {
+            SurfacePtr picture = load_converted(name);
+            benchmark::DoNotOptimize(picture->pixels);
+        }
     }
 }
 
-void choose_cat(benchmark::State& st, const char* sheet)
-{
-    for (auto _ : st) {
-        CatSprites cat = create_cat(sheet, window_layout);
-        benchmark::DoNotOptimize(cat.cat_walk.data());
-    }
-}
+// ---- the table after the run --------------------------------------------------------
 
-void start_up_assets(benchmark::State& st)
-{
-    for (auto _ : st) {
-        GameState s = start_up(window_layout);
-        benchmark::DoNotOptimize(s.bg.surface());
-    }
-}
-
-// ---- the table after the run ------------------------------------------------
 // Keeps the console output and remembers each case's median wall time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
                 !run.error_occurred) {
-                const double seconds =
+                medians_[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                medians_[run.run_name.function_name + run.run_name.args] = seconds;
-                order_.push_back(run.run_name.function_name + run.run_name.args);
             }
         }
     }
 
-    void print_table(const std::map<std::string, double>& targets) const
+    // Prints the table; false when a target is missed or a case did not run.
+    [[nodiscard]] bool print_table() const
     {
-        const auto memcpy_median = medians_.find("frame_memcpy");
-        std::printf("\n%-28s %12s %10s %8s\n", "case (median)", "ms", "x memcpy", "target");
-        for (const std::string& name : order_) {
-            const double ms = medians_.at(name) * 1e3;
-            std::printf("%-28s %12.4f", name.c_str(), ms);
-            if (memcpy_median != medians_.end() && memcpy_median->second > 0) {
-                const double ratio = medians_.at(name) / memcpy_median->second;
-                std::printf(" %10.2f", ratio);
-                const auto target = targets.find(name);
-                if (target != targets.end()) {
-                    std::printf("   <= %-4.1f %s", target->second,
-                                ratio <= target->second ? "met" : "MISSED");
-                }
+        bool all_met = true;
+        std::printf("\n");
+        for (const Target& t : targets) {
+            const auto found = medians_.find(t.name);
+            const auto floor = medians_.find(t.floor);
+            if (found == medians_.end() || floor == medians_.end() || floor->second <= 0) {
+                std::printf("%s - - <= %.2f MISSED (did not run)\n", t.name, t.ratio);
+                all_met = false;
+                continue;
             }
-            std::printf("\n");
+            const double ratio = found->second / floor->second;
+            const bool met = ratio <= t.ratio;
+            all_met = all_met && met;
+            std::printf("%s %.4f %.2f <= %.2f %s\n", t.name, found->second * 1e3, ratio, t.ratio,
+                        met ? "met" : "MISSED");
         }
+        return all_met;
     }
 
 private:
     std::map<std::string, double> medians_;
-    std::vector<std::string> order_;
 };
 
 void register_cases()
@@ -147,13 +223,16 @@ void register_cases()
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
     };
-    tune(benchmark::RegisterBenchmark("frame_memcpy", frame_memcpy));
+    tune(benchmark::RegisterBenchmark("floor/frame_memcpy", frame_memcpy));
     tune(benchmark::RegisterBenchmark("selection_pass", selection_pass));
     tune(benchmark::RegisterBenchmark("play_step", play_step_walking));
-    for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
+    for (const char* sheet : cat_sheets) {
+        tune(benchmark::RegisterBenchmark(("floor/create_cat/" + std::string(sheet)).c_str(),
+                                          floor_create_cat, sheet));
         tune(benchmark::RegisterBenchmark(("create_cat/" + std::string(sheet)).c_str(), choose_cat,
                                           sheet));
     }
+    tune(benchmark::RegisterBenchmark("floor/start_up", floor_start_up));
     tune(benchmark::RegisterBenchmark("start_up", start_up_assets));
 }
 
@@ -166,30 +245,52 @@ void find_assets()
     }
 }
 
+// Our own flag out of the arguments, our defaults in front of them (a flag
+// given on the command line comes later and wins).
+std::vector<char*> arguments(int argc, char** argv, bool& check)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args{argv[0], interleave};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        find_assets();
-        if (TTF_Init() != 0) {
-            throw Failure(std::string("cannot start font rendering: ") + TTF_GetError());
-        }
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        bool check = false;
+        std::vector<char*> args = arguments(argc, argv, check);
+        int count = static_cast<int>(args.size()) - 1;
+        benchmark::Initialize(&count, args.data());
+        if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
             return 2;
         }
+        find_assets();
+        // glibc moves its threshold for taking big blocks straight from the
+        // system as a run goes on, so a case could find its pictures' memory
+        // fresh (page faults and zeroing) in one run and reused in the next.
+        // A fixed threshold: every big block is fresh, for a case and its
+        // floor alike, as it is when the game starts.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        const fixture::TtfSession ttf;
         register_cases();
-        MedianReporter reporter;
+        // Colour codes only for a terminal, plain text for a file or a pipe.
+        MedianReporter reporter(isatty(STDOUT_FILENO) != 0
+                                    ? benchmark::ConsoleReporter::OO_Defaults
+                                    : benchmark::ConsoleReporter::OO_Tabular);
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.print_table({{"play_step", 2.0},
-                              {"selection_pass", 2.0},
-                              {"create_cat/creme.png", 25.0},
-                              {"create_cat/mauschen.png", 25.0},
-                              {"create_cat/clown.png", 25.0}});
+        const bool met = reporter.print_table();
         benchmark::Shutdown();
-        TTF_Quit();
-        return 0;
+        return check && !met ? 1 : 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "tavro_bench: %s\n", failure.what());
         return 1;

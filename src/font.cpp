@@ -48,7 +48,12 @@ std::string structure_problem(std::span<const unsigned char> data)
 
 std::string shown(Uint32 c)
 {
-    return c == ' ' ? "the space" : "'" + std::string(1, static_cast<char>(c)) + "'";
+    if (c == ' ') {
+        return "the space";
+    }
+    std::string quoted(3, '\'');
+    quoted[1] = static_cast<char>(c);
+    return quoted;
 }
 
 bool has_ink(const SDL_Surface& glyph)

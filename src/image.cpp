@@ -15,21 +15,6 @@ Uint8* row_of(const SDL_Surface& s, int y)
     return static_cast<Uint8*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
 }
 
-// True when SDL would blit `s` as a plain copy of its pixels.
-bool copied_verbatim(const SDL_Surface& s)
-{
-    auto& surface = const_cast<SDL_Surface&>(s);  // SDL's getters take non-const pointers
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    Uint8 r = 0;
-    Uint8 g = 0;
-    Uint8 b = 0;
-    Uint8 a = 0;
-    return SDL_HasColorKey(&surface) == SDL_FALSE && (s.flags & SDL_RLEACCEL) == 0 &&
-           SDL_GetSurfaceBlendMode(&surface, &mode) == 0 && mode == SDL_BLENDMODE_NONE &&
-           SDL_GetSurfaceColorMod(&surface, &r, &g, &b) == 0 && r == 255 && g == 255 && b == 255 &&
-           SDL_GetSurfaceAlphaMod(&surface, &a) == 0 && a == 255;
-}
-
 bool four_bytes_a_pixel(const SDL_Surface& s)
 {
     return s.format->BytesPerPixel == 4 && s.format->palette == nullptr;
@@ -57,44 +42,128 @@ Uint32 with_alpha(Uint32 screen_format)
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
+namespace {
+
+// The part of `source` that lands inside the target's clip rectangle when
+// its top-left corner is put at `at`, as SDL_BlitSurface clips it.
+struct Overlap {
+    int sx, sy;  // first source pixel drawn
+    int dx, dy;  // where it lands
+    int w, h;
+};
+
+std::optional<Overlap> overlap(const SDL_Surface& source, const SDL_Surface& target, Point at)
+{
+    const SDL_Rect& clip = target.clip_rect;
+    Overlap o{0, 0, at.x, at.y, source.w, source.h};
+    if (o.dx < clip.x) {
+        o.sx += clip.x - o.dx;
+        o.w -= clip.x - o.dx;
+        o.dx = clip.x;
+    }
+    if (o.dy < clip.y) {
+        o.sy += clip.y - o.dy;
+        o.h -= clip.y - o.dy;
+        o.dy = clip.y;
+    }
+    o.w = std::min(o.w, clip.x + clip.w - o.dx);
+    o.h = std::min(o.h, clip.y + clip.h - o.dy);
+    if (o.w <= 0 || o.h <= 0) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+const Uint32* source_row(const SDL_Surface& s, const Overlap& o, int y)
+{
+    return reinterpret_cast<const Uint32*>(row_of(s, o.sy + y)) + o.sx;
+}
+
+Uint32* target_row(const SDL_Surface& s, const Overlap& o, int y)
+{
+    return reinterpret_cast<Uint32*>(row_of(s, o.dy + y)) + o.dx;
+}
+
+// SDL's blend mode, modulation and RLE state of `s` leave its pixels as they are.
+bool unmodified(const SDL_Surface& s)
+{
+    auto& surface = const_cast<SDL_Surface&>(s);  // SDL's getters take non-const pointers
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    Uint8 a = 0;
+    return (s.flags & SDL_RLEACCEL) == 0 && SDL_GetSurfaceBlendMode(&surface, &mode) == 0 &&
+           mode == SDL_BLENDMODE_NONE && SDL_GetSurfaceColorMod(&surface, &r, &g, &b) == 0 &&
+           r == 255 && g == 255 && b == 255 && SDL_GetSurfaceAlphaMod(&surface, &a) == 0 &&
+           a == 255;
+}
+
+}  // namespace
+
 bool copy_rows(const SDL_Surface& source, SDL_Surface& target, Point at)
 {
     if (source.format->format != target.format->format || !four_bytes_a_pixel(source) ||
-        !copied_verbatim(source) || SDL_MUSTLOCK(&target)) {
+        SDL_HasColorKey(const_cast<SDL_Surface*>(&source)) == SDL_TRUE || !unmodified(source) ||
+        SDL_MUSTLOCK(&target)) {
         return false;
     }
-    // Clipped to the target's clip rectangle, as SDL_BlitSurface clips.
-    const SDL_Rect& clip = target.clip_rect;
-    int sx = 0;
-    int sy = 0;
-    int w = source.w;
-    int h = source.h;
-    int dx = at.x;
-    int dy = at.y;
-    if (dx < clip.x) {
-        sx += clip.x - dx;
-        w -= clip.x - dx;
-        dx = clip.x;
-    }
-    if (dy < clip.y) {
-        sy += clip.y - dy;
-        h -= clip.y - dy;
-        dy = clip.y;
-    }
-    w = std::min(w, clip.x + clip.w - dx);
-    h = std::min(h, clip.y + clip.h - dy);
-    if (w <= 0 || h <= 0) {
+    const std::optional<Overlap> o = overlap(source, target, at);
+    if (!o) {
         return true;
     }
-    const auto bytes = static_cast<std::size_t>(w) * 4;
+    const auto bytes = static_cast<std::size_t>(o->w) * 4;
     if (bytes == static_cast<std::size_t>(source.pitch) && source.pitch == target.pitch) {
-        std::memcpy(row_of(target, dy) + static_cast<std::ptrdiff_t>(dx) * 4, row_of(source, sy),
-                    bytes * static_cast<std::size_t>(h));
+        std::memcpy(target_row(target, *o, 0), source_row(source, *o, 0),
+                    bytes * static_cast<std::size_t>(o->h));
         return true;
     }
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(row_of(target, dy + y) + static_cast<std::ptrdiff_t>(dx) * 4,
-                    row_of(source, sy + y) + static_cast<std::ptrdiff_t>(sx) * 4, bytes);
+    for (int y = 0; y < o->h; ++y) {
+        std::memcpy(target_row(target, *o, y), source_row(source, *o, y), bytes);
+    }
+    return true;
+}
+
+namespace {
+
+// A keyed source's pixels may be copied into the target as they are: the
+// same colour channels in the same places, an alpha channel in the target
+// only when it is the source's own, nothing that SDL would change.
+bool keyed_copy_fits(const SDL_Surface& source, const SDL_Surface& target)
+{
+    const SDL_PixelFormat& from = *source.format;
+    const SDL_PixelFormat& to = *target.format;
+    return four_bytes_a_pixel(source) && four_bytes_a_pixel(target) && from.Rmask == to.Rmask &&
+           from.Gmask == to.Gmask && from.Bmask == to.Bmask &&
+           (to.Amask == 0 || from.format == to.format) &&
+           SDL_HasColorKey(const_cast<SDL_Surface*>(&source)) == SDL_TRUE && unmodified(source) &&
+           !SDL_MUSTLOCK(&target);
+}
+
+}  // namespace
+
+bool copy_keyed(const SDL_Surface& source, SDL_Surface& target, Point at)
+{
+    Uint32 key = 0;
+    if (!keyed_copy_fits(source, target) ||
+        SDL_GetColorKey(const_cast<SDL_Surface*>(&source), &key) != 0) {
+        return false;
+    }
+    const std::optional<Overlap> o = overlap(source, target, at);
+    if (!o) {
+        return true;
+    }
+    // SDL compares only the colour channels with the key, whatever the alpha.
+    const SDL_PixelFormat& from = *source.format;
+    const Uint32 colour = from.Rmask | from.Gmask | from.Bmask;
+    key &= colour;
+    for (int y = 0; y < o->h; ++y) {
+        const Uint32* in = source_row(source, *o, y);
+        Uint32* out = target_row(target, *o, y);
+        for (int x = 0; x < o->w; ++x) {
+            const Uint32 p = in[x];
+            out[x] = (p & colour) != key ? p : out[x];
+        }
     }
     return true;
 }
@@ -132,7 +201,10 @@ Image::Image(SDL_Surface* owned, const std::string& what) : surface_(owned)
 
 Image Image::read(const std::string& path, Uint32 screen_format)
 {
-    DecodedPicture picture = decode_picture(read_asset(path), path, with_alpha(screen_format));
+    // Opaque pictures come in the screen's own layout: nothing to convert
+    // later, and they are drawn by plain copy.
+    DecodedPicture picture =
+        decode_picture(read_asset(path), path, {with_alpha(screen_format), screen_format});
     Image image;
     image.surface_ = std::move(picture.surface);
     image.opaque_ = picture.opaque;
@@ -176,32 +248,54 @@ Image Image::resized(Size size) const
     if (src->format->palette != nullptr) {
         SDL_SetSurfacePalette(out.surface(), src->format->palette);
     }
-    if (w == 0 || h == 0 || src->w == 0 || src->h == 0 ||
-        enlarge_by_whole_factors(*src, *out.surface())) {
-        return out;
-    }
-    // A plain copy of every pixel: no blending, no key.
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetSurfaceBlendMode(src, &mode);
     Uint32 key = 0;
     const bool keyed = SDL_GetColorKey(src, &key) == 0;
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    SDL_SetColorKey(src, SDL_FALSE, 0);
-    SDL_ClearError();
-    const int rc = SDL_BlitScaled(src, nullptr, out.surface(), nullptr);
-    const std::string reason = rc < 0 ? sdl_reason() : "";
-    SDL_SetSurfaceBlendMode(src, mode);
-    if (keyed) {
-        SDL_SetColorKey(src, SDL_TRUE, key);
+
+    if (w == 0 || h == 0 || src->w == 0 || src->h == 0) {
+        // nothing to copy
+    } else if (enlarge_by_whole_factors(*src, *out.surface())) {
+        // Each run of a row becomes as many runs, as many times wider.
+        const int kx = w / src->w;
+        const int ky = h / src->h;
+        out.runs_.reserve(runs_.size() * static_cast<std::size_t>(ky));
+        for (const Run& run : runs_) {
+            for (int k = 0; k < ky; ++k) {
+                out.runs_.push_back({run.y * ky + k, run.x * kx, run.w * kx});
+            }
+        }
+        out.has_runs_ = has_runs_;
+    } else {
+        // A plain copy of every pixel: no blending, no key.
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_SetColorKey(src, SDL_FALSE, 0);
+        SDL_ClearError();
+        const int rc = SDL_BlitScaled(src, nullptr, out.surface(), nullptr);
+        const std::string reason = rc < 0 ? sdl_reason() : "";
+        SDL_SetSurfaceBlendMode(src, mode);
+        if (keyed) {
+            SDL_SetColorKey(src, SDL_TRUE, key);
+        }
+        if (rc < 0) {
+            throw Failure("cannot resize an image: " + reason);
+        }
     }
-    if (rc < 0) {
-        throw Failure("cannot resize an image: " + reason);
+    // The same key and blending as the source.
+    SDL_SetSurfaceBlendMode(out.surface(), mode);
+    if (keyed) {
+        SDL_SetColorKey(out.surface(), SDL_TRUE, key);
+    }
+    if (has_runs_ && !out.has_runs_) {
+        out.prepare_for_drawing();
     }
     return out;
 }
 
 void Image::set_color_key(std::optional<Color> key)
 {
+    runs_.clear();
+    has_runs_ = false;
     SDL_Surface* s = surface_.get();
     if (key) {
         SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, key->r, key->g, key->b));
@@ -278,19 +372,67 @@ void Image::drop_alpha_channel()
 
 void Image::prepare_for_drawing()
 {
+    runs_.clear();
+    has_runs_ = false;
     SDL_Surface* s = surface_.get();
-    if (s == nullptr || s->w == 0 || s->h == 0 || s->format->Amask == 0 ||
-        s->format->BytesPerPixel != 4 || !every_pixel_opaque()) {
-        // Nothing to draw, no alpha to skip, or alpha that has to be blended.
+    if (s == nullptr || s->w == 0 || s->h == 0 || !four_bytes_a_pixel(*s)) {
         return;
     }
-    if (color_key()) {
-        // SDL's keyed copy from the alpha layout is a tight loop already.
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    const bool alpha = s->format->Amask != 0;
+    if (alpha && !every_pixel_opaque()) {
+        return;  // alpha that has to be blended
+    }
+    const std::optional<Color> key = color_key();
+    if (!key) {
+        if (alpha) {
+            drop_alpha_channel();  // the screen's own layout: drawn by copying rows
+        }
         return;
     }
-    // Same layout as the screen: drawn by copying rows.
-    drop_alpha_channel();
+    // Opaque and keyed: drawing it without blending gives the same picture.
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    const SDL_PixelFormat& f = *s->format;
+    const Uint32 colour = f.Rmask | f.Gmask | f.Bmask;
+    const Uint32 keyed = SDL_MapRGB(s->format, key->r, key->g, key->b) & colour;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(row_of(*s, y));
+        for (int x = 0; x < s->w;) {
+            if ((row[x] & colour) == keyed) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < s->w && (row[x] & colour) != keyed) {
+                ++x;
+            }
+            runs_.push_back({y, start, x - start});
+        }
+    }
+    has_runs_ = true;
+}
+
+bool Image::draw_runs(SDL_Surface& target, Point at) const
+{
+    const SDL_Surface& source = *surface_;
+    if (!has_runs_ || !keyed_copy_fits(source, target)) {
+        return false;
+    }
+    const SDL_Rect& clip = target.clip_rect;
+    for (const Run& run : runs_) {
+        const int y = at.y + run.y;
+        if (y < clip.y || y >= clip.y + clip.h) {
+            continue;
+        }
+        const int left = std::max(at.x + run.x, clip.x);
+        const int right = std::min(at.x + run.x + run.w, clip.x + clip.w);
+        if (left >= right) {
+            continue;
+        }
+        std::memcpy(row_of(target, y) + static_cast<std::ptrdiff_t>(left) * 4,
+                    row_of(source, run.y) + static_cast<std::ptrdiff_t>(left - at.x) * 4,
+                    static_cast<std::size_t>(right - left) * 4);
+    }
+    return true;
 }
 
 Size Image::size() const
@@ -304,7 +446,8 @@ Size Image::size() const
 void Image::draw(SDL_Surface& target, Point at) const
 {
     SDL_Surface* src = surface_.get();
-    if (src->w == 0 || src->h == 0 || copy_rows(*src, target, at)) {
+    if (src->w == 0 || src->h == 0 || draw_runs(target, at) || copy_rows(*src, target, at) ||
+        copy_keyed(*src, target, at)) {
         return;
     }
     SDL_Rect dst{at.x, at.y, 0, 0};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rect.hpp"
 #include "sdl_handles.hpp"
@@ -30,7 +31,8 @@ public:
     Image(SDL_Surface* owned, const std::string& what);
 
     // Reads a PNG or JPEG file from graphics/ straight into the alpha layout
-    // of `screen_format`; a picture without alpha comes out fully opaque.
+    // of `screen_format`, or, for a picture without transparency, into
+    // `screen_format` itself: the same colours, drawn alike.
     static Image read(const std::string& path, Uint32 screen_format);
     // A new image of the given size in the alpha layout of `screen_format`,
     // every pixel opaque black.
@@ -40,7 +42,8 @@ public:
     // become fully opaque.
     [[nodiscard]] Image converted(Uint32 screen_format) const;
     // A copy of the given size, nearest neighbour: every result pixel takes
-    // the colour of one source pixel. The copy has no colour key.
+    // the colour of one source pixel. The copy keeps the key, the blending
+    // and the preparation for drawing.
     [[nodiscard]] Image resized(Size size) const;
 
     void set_color_key(std::optional<Color> key);
@@ -51,8 +54,10 @@ public:
     // alpha down a little (128 over 255 gives 253).
     void make_opaque();
 
-    // After the pixels are final: an image that is opaque everywhere is drawn
-    // by plain copy, which gives the same picture as blending, only faster.
+    // After the pixels and the key are final: an image that is opaque
+    // everywhere is drawn by plain copy, which gives the same picture as
+    // blending, only faster; a keyed one by copying the runs of pixels that
+    // are not the key colour.
     void prepare_for_drawing();
 
     [[nodiscard]] Size size() const;
@@ -71,14 +76,34 @@ private:
     // (only for images without a colour key).
     void drop_alpha_channel();
 
+    // Draws a prepared keyed image by copying its runs; false when the
+    // target's layout does not allow it.
+    bool draw_runs(SDL_Surface& target, Point at) const;
+
+    // A stretch of one row that a keyed image drawn without blending shows.
+    struct Run {
+        int y;
+        int x;
+        int w;
+    };
+
     SurfacePtr surface_;
     bool opaque_ = false;  // known without looking: every alpha is 255
+    // Found by prepare_for_drawing for a keyed, unblended image, so that
+    // drawing it copies only the pixels that show.
+    std::vector<Run> runs_;
+    bool has_runs_ = false;
 };
 
 // Draws `source` at `at` by copying rows when SDL_BlitSurface would copy
 // them too: same layout, no key, no blending, no modulation. The result is
 // exactly SDL's; false when this is not such a case.
 bool copy_rows(const SDL_Surface& source, SDL_Surface& target, Point at);
+
+// Draws a colour-keyed `source` without blending at `at`: every pixel but
+// those of the key colour, whatever their alpha. The result is exactly
+// SDL_BlitSurface's; false when the layouts do not allow the shortcut.
+bool copy_keyed(const SDL_Surface& source, SDL_Surface& target, Point at);
 
 // Enlarges `source` by whole factors into `target`, which has the same
 // layout and kx and ky times its size, exactly as SDL_BlitScaled without

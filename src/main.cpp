@@ -71,7 +71,8 @@ void require_a_display()
 void set_window_icon(SDL_Window* window)
 {
     const DecodedPicture icon =
-        decode_picture(window_icon_png, "the built-in window icon", SDL_PIXELFORMAT_ARGB8888);
+        decode_picture(window_icon_png, "the built-in window icon",
+                       {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888});
     SDL_SetWindowIcon(window, icon.surface.get());
 }
 

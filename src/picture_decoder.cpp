@@ -52,18 +52,34 @@ std::string size_refusal(std::uint64_t w, std::uint64_t h)
 }
 
 // The byte order in memory of the surface's pixels, when a decoder can write
-// it directly: R G B A, or B G R A.
+// it directly: R G B and then alpha (or a spare byte), or B G R and then it.
 enum class ByteOrder { rgba, bgra, other };
 
 ByteOrder byte_order(Uint32 format)
 {
-    if (format == SDL_PIXELFORMAT_RGBA32) {
+    if (format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_XBGR8888) {
         return ByteOrder::rgba;
     }
-    if (format == SDL_PIXELFORMAT_BGRA32) {
+    if (format == SDL_PIXELFORMAT_BGRA32 || format == SDL_PIXELFORMAT_XRGB8888) {
         return ByteOrder::bgra;
     }
     return ByteOrder::other;
+}
+
+// Where a decoder writes: a layout it can write directly, and that layout's
+// byte order. A layout it cannot write is made from R G B A afterwards.
+struct Output {
+    Uint32 format;
+    ByteOrder order;
+};
+
+Output output_for(Uint32 format)
+{
+    const ByteOrder order = byte_order(format);
+    if (order == ByteOrder::other) {
+        return {SDL_PIXELFORMAT_RGBA32, ByteOrder::rgba};
+    }
+    return {format, order};
 }
 
 // ---- PNG ----------------------------------------------------------------------
@@ -71,8 +87,8 @@ ByteOrder byte_order(Uint32 format)
 struct PngJob {
     std::span<const unsigned char> bytes;
     std::size_t at = 0;
-    ByteOrder order = ByteOrder::rgba;
-    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    PictureLayouts layouts{};
+    Output output{};                 // chosen once the header is read
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::vector<png_bytep> rows;
     bool opaque = false;
@@ -126,13 +142,14 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
     }
     job.opaque =
         (colour & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
+    job.output = output_for(job.opaque ? job.layouts.opaque : job.layouts.with_alpha);
 
     // Whatever the file holds, 8-bit R G B A (or B G R A) comes out.
     png_set_expand(png);  // palette and low-bit grey to 8 bits, tRNS to alpha
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    if (job.order == ByteOrder::bgra) {
+    if (job.output.order == ByteOrder::bgra) {
         png_set_bgr(png);
     }
     png_set_interlace_handling(png);
@@ -145,7 +162,7 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
     job.rows.resize(height);
     SDL_ClearError();
     job.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width),
-                                                 static_cast<int>(height), 32, job.format);
+                                                 static_cast<int>(height), 32, job.output.format);
     if (job.surface == nullptr) {
         job.refusal = "cannot make a picture of " + std::to_string(width) + " x " +
                       std::to_string(height) + " pixels: " + sdl_reason();
@@ -177,13 +194,12 @@ struct PngReader {
     PngReader& operator=(const PngReader&) = delete;
 };
 
-DecodedPicture decode_png(std::span<const unsigned char> bytes, ByteOrder order, Uint32 format,
+DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts layouts,
                           const std::string& path)
 {
     PngJob job;
     job.bytes = bytes;
-    job.order = order;
-    job.format = format;
+    job.layouts = layouts;
     bool ok = false;
     {
         const PngReader reader(job);
@@ -230,8 +246,7 @@ constexpr long jpeg_memory_limit = 112L * 1024 * 1024;
 
 struct JpegJob {
     std::span<const unsigned char> bytes;
-    ByteOrder order = ByteOrder::rgba;
-    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    Output output{};
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::string refusal;
     bool created = false;
@@ -256,13 +271,14 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors)
                       " colour components (CMYK?), which the game cannot show";
         return false;
     }
-    info.out_color_space = job.order == ByteOrder::bgra ? JCS_EXT_BGRA : JCS_EXT_RGBA;
+    // A JPEG has no transparency: the fourth byte is 255, alpha or spare.
+    info.out_color_space = job.output.order == ByteOrder::bgra ? JCS_EXT_BGRA : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
 
     SDL_ClearError();
     job.surface =
         SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
-                                       static_cast<int>(info.output_height), 32, job.format);
+                                       static_cast<int>(info.output_height), 32, job.output.format);
     if (job.surface == nullptr) {
         job.refusal = "cannot make a picture of " + std::to_string(info.output_width) + " x " +
                       std::to_string(info.output_height) + " pixels: " + sdl_reason();
@@ -279,13 +295,12 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors)
     return true;
 }
 
-DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, ByteOrder order, Uint32 format,
+DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts layouts,
                            const std::string& path)
 {
     JpegJob job;
     job.bytes = bytes;
-    job.order = order;
-    job.format = format;
+    job.output = output_for(layouts.opaque);
     JpegErrors errors{};
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&errors.manager);
@@ -308,22 +323,18 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, ByteOrder order
 }  // namespace
 
 DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
-                              Uint32 format)
+                              PictureLayouts layouts)
 {
     const bool png = is_png(bytes);
     if (!png && !is_jpeg(bytes)) {
         throw Failure("cannot decode " + path + ": not a PNG or JPEG picture");
     }
-    // The decoders write R G B A or B G R A; any other layout is made from R G B A.
-    const ByteOrder order = byte_order(format);
-    const Uint32 decoded_format =
-        order == ByteOrder::other ? static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32) : format;
-    const ByteOrder decoded_order = order == ByteOrder::other ? ByteOrder::rgba : order;
-    DecodedPicture picture = png ? decode_png(bytes, decoded_order, decoded_format, path)
-                                 : decode_jpeg(bytes, decoded_order, decoded_format, path);
-    if (decoded_format != format) {
+    DecodedPicture picture =
+        png ? decode_png(bytes, layouts, path) : decode_jpeg(bytes, layouts, path);
+    const Uint32 wanted = picture.opaque ? layouts.opaque : layouts.with_alpha;
+    if (picture.surface->format->format != wanted) {
         SDL_ClearError();
-        SurfacePtr converted(SDL_ConvertSurfaceFormat(picture.surface.get(), format, 0));
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(picture.surface.get(), wanted, 0));
         if (!converted) {
             throw Failure("cannot decode " + path + ": " + sdl_reason());
         }

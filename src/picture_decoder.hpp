@@ -20,11 +20,18 @@ struct DecodedPicture {
     bool opaque = false;  // the file has no transparency: every alpha is 255
 };
 
+// The 32-bit layouts a picture is decoded into: one with an alpha channel,
+// and one for pictures without transparency, which may have none (the
+// window's own layout, so that such pictures need no conversion at all).
+struct PictureLayouts {
+    Uint32 with_alpha;
+    Uint32 opaque;
+};
+
 // Decodes `bytes`, a PNG or a JPEG told apart by its signature, into a new
-// surface of `format`, a 32-bit layout with an alpha channel. The size is
-// checked against the bounds above before any pixel is made. A decoder's
-// error, and any warning of libjpeg's (a picture that ends early, damaged
-// data), is a failure: Failure("cannot decode <path>: <reason>"). Nothing is
-// printed.
+// surface of one of `layouts`. The size is checked against the bounds above
+// before any pixel is made. A decoder's error, and any warning of libjpeg's
+// (a picture that ends early, damaged data), is a failure:
+// Failure("cannot decode <path>: <reason>"). Nothing is printed.
 DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
-                              Uint32 format);
+                              PictureLayouts layouts);

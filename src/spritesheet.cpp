@@ -52,8 +52,9 @@ Image SpriteSheet::get_img(const FrameCut& cut) const
         canvas.make_opaque();
     }
 
-    Image frame = canvas.resized({canvas_w * scale, height * scale});
-    frame.set_color_key(cut.color);
-    frame.prepare_for_drawing();
-    return frame;
+    // Keyed and prepared at the cell's size; enlarging keeps both, which is
+    // the same as keying and preparing the enlarged frame, only cheaper.
+    canvas.set_color_key(cut.color);
+    canvas.prepare_for_drawing();
+    return canvas.resized({canvas_w * scale, height * scale});
 }

@@ -175,8 +175,9 @@ std::span<const unsigned char> as_bytes(const std::string& s)
 
 std::string decode_failure(const std::string& file)
 {
-    return failure_of(
-        [&] { (void)decode_picture(as_bytes(file), "p.png", with_alpha(window_layout)); });
+    return failure_of([&] {
+        (void)decode_picture(as_bytes(file), "p.png", {with_alpha(window_layout), window_layout});
+    });
 }
 
 // What SDL2_image makes of the file, in the game's alpha layout; empty when
