@@ -16,6 +16,8 @@ import pathlib
 
 from PIL import Image
 
+from pix import ellipse_pixels, inside_ellipse, polygon_pixels, polyline_position, stroke_pixels
+
 CELL = 32
 GROUND = 28          # lowest row of the paws in every pose
 AXIS = 15.5          # the cat's centre line in the cell
@@ -203,75 +205,6 @@ def grid_centre(name):
     return (min(xs) + max(xs) + 1) / 2.0
 
 
-# ------------------------------------------------------------- geometry
-def ell(cx, cy, rx, ry):
-    out = set()
-    for y in range(int(cy - ry) - 1, int(cy + ry) + 2):
-        for x in range(int(cx - rx) - 1, int(cx + rx) + 2):
-            if ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1.0:
-                out.add((x, y))
-    return out
-
-
-def _seg_dist(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    ll = dx * dx + dy * dy
-    t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
-    qx, qy = ax + t * dx, ay + t * dy
-    return math.hypot(px - qx, py - qy)
-
-
-def stroke(points, r, r_end=None):
-    """Pixels within r of a polyline (the radius may taper to r_end)."""
-    if r_end is None:
-        r_end = r
-    lens = [0.0]
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        lens.append(lens[-1] + math.hypot(bx - ax, by - ay))
-    total = lens[-1] or 1.0
-    xs = [p[0] for p in points]
-    ys = [p[1] for p in points]
-    rr = max(r, r_end)
-    out = set()
-    for y in range(int(min(ys) - rr) - 1, int(max(ys) + rr) + 2):
-        for x in range(int(min(xs) - rr) - 1, int(max(xs) + rr) + 2):
-            px, py = x + 0.5, y + 0.5
-            for i in range(len(points) - 1):
-                (ax, ay), (bx, by) = points[i], points[i + 1]
-                d = _seg_dist(px, py, ax, ay, bx, by)
-                seg = math.hypot(bx - ax, by - ay) or 1.0
-                # radius at the nearest point along the stroke
-                dx, dy = bx - ax, by - ay
-                ll = dx * dx + dy * dy
-                t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
-                along = (lens[i] + t * seg) / total
-                if d <= r + (r_end - r) * along:
-                    out.add((x, y))
-                    break
-    return out
-
-
-def along_stroke(points):
-    """A function giving the distance along the polyline of the point nearest to a pixel."""
-    lens = [0.0]
-    for (ax, ay), (bx, by) in zip(points, points[1:]):
-        lens.append(lens[-1] + math.hypot(bx - ax, by - ay))
-
-    def f(x, y):
-        px, py = x + 0.5, y + 0.5
-        best, best_s = 1e9, 0.0
-        for i in range(len(points) - 1):
-            (ax, ay), (bx, by) = points[i], points[i + 1]
-            dx, dy = bx - ax, by - ay
-            ll = dx * dx + dy * dy
-            t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
-            d = math.hypot(px - ax - t * dx, py - ay - t * dy)
-            if d < best:
-                best, best_s = d, lens[i] + t * math.sqrt(ll)
-        return best_s, lens[-1]
-    return f
-
-
 # ------------------------------------------------------------- the canvas
 class Canvas:
     """A cell of (material, shade) pixels built from parts drawn back to front."""
@@ -415,9 +348,7 @@ def combine(*fs):
 
 def blob(cx, cy, rx, ry, mat):
     def f(x, y):
-        if ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1.0:
-            return mat
-        return None
+        return mat if inside_ellipse(x, y, cx, cy, rx, ry) else None
     return f
 
 
@@ -431,7 +362,7 @@ def belly_below(y0, x0=-99, x1=99):
 
 def tail_marks(points):
     """Rings along the tail for the tabby, an orange tail with a dark tip on the clown."""
-    pos = along_stroke(points)
+    pos = polyline_position(points)
 
     def f(x, y):
         s, total = pos(x, y)
@@ -450,17 +381,17 @@ def leg(c, hip, foot, dim=0, r=0.95, thigh=None, marks=None, paw=1, ground=GROUN
     """A leg from hip to foot; the paw points the way 'paw' says (+1 right, -1 left, 0 none)."""
     hx, hy = hip
     fx, fy = foot
-    pts = stroke([(hx, hy), (fx, fy)], r)
+    pts = stroke_pixels([(hx, hy), (fx, fy)], r)
     if paw:
         pts |= {(int(math.floor(fx + paw * 1.0)), int(math.floor(fy + 0.3)))}
     if thigh:
-        pts |= ell(*thigh)
+        pts |= ellipse_pixels(*thigh)
     c.add(pts, dim=dim, marks=marks, light=False, ground=ground)
 
 
 def tail(c, points, r=1.0, r_end=0.9, dim=0, sep=True, ground=GROUND):
     """The tail along a polyline, ringed on the tabbies, orange with a dark tip on the clown."""
-    c.add(stroke(points, r, r_end), dim=dim, marks=tail_marks(points), sep=sep,
+    c.add(stroke_pixels(points, r, r_end), dim=dim, marks=tail_marks(points), sep=sep,
           ground=ground)
 
 
@@ -501,7 +432,7 @@ def side_cat(t, walk=True):
     tp = [(bx - 7.0, by - 1.5), (bx - 9.5, by - 3.5), (bx - 10.5 + sway * 0.5, by - 7.0),
           (bx - 9.5 + sway, by - 10.0), (bx - 7.5 + sway, by - 11.0)]
     tail(c, tp)
-    body = ell(bx, by, 8.0, 4.0) | ell(bx + 4.5, by + 0.3, 4.0, 4.2)
+    body = ellipse_pixels(bx, by, 8.0, 4.0) | ellipse_pixels(bx + 4.5, by + 0.3, 4.0, 4.2)
     c.add(body, marks=body_marks_side(bx, by, 8.0, 4.0))
     dxn, ln = gait(t, 0)
     leg(c, (bx + 5.0, by + 1.5), (bx + 5.0 + dxn, GROUND - 0.5 - ln),
@@ -526,11 +457,11 @@ def front_cat(t):
     # hind paws peeking out beside the front legs
     leg(c, (AXIS - 4.0, 23.0), (AXIS - 4.5, GROUND - 0.5 - lift_r), dim=1, paw=0)
     leg(c, (AXIS + 4.0, 23.0), (AXIS + 4.5, GROUND - 0.5 - lift_l), dim=1, paw=0)
-    c.add(ell(AXIS, 20.0 + bob, 5.8, 5.2),
+    c.add(ellipse_pixels(AXIS, 20.0 + bob, 5.8, 5.2),
           marks=front_marks(20.0 + bob))
     for side, lift in ((-1, lift_l), (1, lift_r)):
         x = AXIS + side * 2.5
-        c.add(stroke([(x, 21.0 + bob), (x, GROUND - 0.5 - lift)], 1.0),
+        c.add(stroke_pixels([(x, 21.0 + bob), (x, GROUND - 0.5 - lift)], 1.0),
               marks=combine(belly_below(GROUND - 1 - lift), tabby(0, 3, phase=1, top=23)),
               light=False)
     c.head("front", int(AXIS - 9.5), 5 + bob)
@@ -547,10 +478,10 @@ def back_cat(t):
     # front paws far away, between the hind legs
     for side, lift in ((-1, lift_r), (1, lift_l)):
         x = AXIS + side * 2.0
-        c.add(stroke([(x, 22.0), (x, GROUND - 1.5 - lift)], 0.9), dim=1, light=False,
+        c.add(stroke_pixels([(x, 22.0), (x, GROUND - 1.5 - lift)], 0.9), dim=1, light=False,
               ground=GROUND - 1)
     c.head("back", int(AXIS - 9.5), 4 + bob)
-    c.add(ell(AXIS, 20.0 + bob, 6.0, 5.5),
+    c.add(ellipse_pixels(AXIS, 20.0 + bob, 6.0, 5.5),
           marks=combine(blob(AXIS - 2.5, 18.0, 3.0, 3.0, "orange"),
                         blob(AXIS + 3.0, 21.5, 2.5, 2.5, "dark"),
                         bands(AXIS, 15 + bob, 23 + bob)))
@@ -578,7 +509,7 @@ def qfront_cat(t):
     tp = [(bx - 5.5, by - 1.0), (bx - 8.0, by - 3.0), (bx - 9.0 + sway * 0.5, by - 6.5),
           (bx - 8.0 + sway, by - 9.5), (bx - 6.0 + sway, by - 10.5)]
     tail(c, tp)
-    c.add(ell(bx, by, 6.5, 4.5) | ell(bx + 4.0, by + 0.5, 4.2, 4.6),
+    c.add(ellipse_pixels(bx, by, 6.5, 4.5) | ellipse_pixels(bx + 4.0, by + 0.5, 4.2, 4.6),
           marks=combine(blob(bx + 4.5, by + 1.5, 3.0, 3.5, "belly"),
                         blob(bx - 1.0, by - 2.0, 3.5, 2.5, "orange"),
                         blob(bx - 5.0, by + 0.5, 2.2, 3.0, "dark"),
@@ -606,7 +537,7 @@ def qback_cat(t):
     c.head("qback", int(bx + 0.5), int(by - 12.5))
     dxb, lb = gait(t, 0)
     leg(c, (bx - 1.0, by + 1.0), (bx - 1.0 + dxb * 0.6, GROUND - 0.5 - lb), dim=1)
-    c.add(ell(bx, by, 6.8, 4.8),
+    c.add(ellipse_pixels(bx, by, 6.8, 4.8),
           marks=combine(blob(bx + 1.0, by - 2.0, 3.5, 2.5, "orange"),
                         blob(bx - 4.0, by + 0.5, 2.5, 3.0, "dark"),
                         tabby(bx, 3, bottom=int(by + 1), slant=0.35)))
@@ -624,7 +555,7 @@ def qback_cat(t):
 # ------------------------------------------------------------- yarn
 def yarn(c, cx, cy, r=2.6, thread=None):
     """A ball of wool: wound bands, lit from the top left, a loose end on the ground."""
-    pts = {(x, y) for (x, y) in ell(cx, cy, r, r) if y <= GROUND}
+    pts = {(x, y) for (x, y) in ellipse_pixels(cx, cy, r, r) if y <= GROUND}
     fixed = {}
     for (x, y) in pts:
         sh = 1 if (x + 2 * y) % 4 == 0 else 2
@@ -635,7 +566,7 @@ def yarn(c, cx, cy, r=2.6, thread=None):
         fixed[(x, y)] = ("yarn", sh)
     c.add(pts, fixed=fixed)
     if thread:
-        for (x, y) in sorted(stroke(thread, 0.5)):
+        for (x, y) in sorted(stroke_pixels(thread, 0.5)):
             c.post.append((x, y, "yarn", 1))
 
 
@@ -660,13 +591,13 @@ def sit_front(h, tail_pts=None, head="front", head_dx=0, paw=None, tail_front=Fa
         leg(c, (AXIS + 4.0, 23.0), (AXIS + 4.5, GROUND - 0.5), dim=1, paw=0)
     if h > 0:
         for side in (-1, 1):
-            c.add(ell(AXIS + side * 4.6, 25.0 - 0.5 * h, 1.2 + 2.0 * h, 1.5 + 2.3 * h),
+            c.add(ellipse_pixels(AXIS + side * 4.6, 25.0 - 0.5 * h, 1.2 + 2.0 * h, 1.5 + 2.3 * h),
                   marks=blob(AXIS + 4.8, 24.0, 3.0, 4.0, "dark"))
             if h >= 0.5:
-                c.add(ell(AXIS + side * 5.6, GROUND - 0.3, 1.9, 1.3), light=False)
+                c.add(ellipse_pixels(AXIS + side * 5.6, GROUND - 0.3, 1.9, 1.3), light=False)
     body_y = 20.0 + 2.8 * h
-    c.add(ell(AXIS, body_y, 5.8 + 0.4 * h, 5.2 + 0.6 * h) |
-          (ell(AXIS, 18.0 - 0.5 * h, 4.5, 4.2) if h > 0.3 else set()),
+    c.add(ellipse_pixels(AXIS, body_y, 5.8 + 0.4 * h, 5.2 + 0.6 * h) |
+          (ellipse_pixels(AXIS, 18.0 - 0.5 * h, 4.5, 4.2) if h > 0.3 else set()),
           marks=front_marks(body_y - 1.0))
     for side in (-1, 1):
         x = AXIS + side * 2.5
@@ -678,7 +609,7 @@ def sit_front(h, tail_pts=None, head="front", head_dx=0, paw=None, tail_front=Fa
         else:
             pts = [(x, top), (x, GROUND - 0.5)]
         tip = pts[-1]
-        c.add(stroke(pts, 1.0), light=False,
+        c.add(stroke_pixels(pts, 1.0), light=False,
               marks=combine(belly_below(GROUND - 1), blob(tip[0], tip[1], 1.3, 1.3, "belly"),
                             tabby(0, 3, phase=1, top=23)),
               ground=GROUND)
@@ -724,8 +655,8 @@ def crouch_side(bx=10.5, wig=0, flick=0, ball=None, head_dy=0):
     tp = [(bx - 6.5, by - 1.5 + wig), (bx - 8.5, by - 4.0 + wig), (bx - 9.0 + flick, by - 8.0),
           (bx - 7.5 + flick * 1.5, by - 10.5)]
     tail(c, tp)
-    c.add(ell(bx, by, 7.5, 3.3) | ell(bx - 4.0, by - 1.0 + wig, 4.2, 3.8) |
-          ell(bx + 4.5, by + 0.3, 3.8, 3.3),
+    c.add(ellipse_pixels(bx, by, 7.5, 3.3) | ellipse_pixels(bx - 4.0, by - 1.0 + wig, 4.2, 3.8) |
+          ellipse_pixels(bx + 4.5, by + 0.3, 3.8, 3.3),
           marks=body_marks_side(bx, by, 7.5, 3.3))
     leg(c, (bx + 5.0, by + 1.0), (bx + 9.0, GROUND - 0.5), marks=belly_below(GROUND - 1))
     leg(c, (bx - 4.0, by + 1.5), (bx - 2.0, GROUND - 0.5), marks=belly_below(GROUND - 1),
@@ -744,7 +675,7 @@ def leap_side(stage, ball=None):
         leg(c, (bx + 6.0, 20.0), (bx + 11.5, 21.0), dim=1, ground=None)
         leg(c, (bx - 4.0, 23.0), (bx - 7.0, GROUND - 0.5), dim=1, paw=-1)
         tail(c, [(bx - 7.5, 21.0), (bx - 10.0, 19.5), (bx - 11.0, 17.0), (bx - 11.0, 14.5)])
-        c.add(ell(bx - 3.0, 21.5, 5.0, 3.5) | ell(bx + 3.0, 18.5, 5.0, 3.6),
+        c.add(ellipse_pixels(bx - 3.0, 21.5, 5.0, 3.5) | ellipse_pixels(bx + 3.0, 18.5, 5.0, 3.6),
               marks=body_marks_side(bx, 20.0, 7.5, 3.5))
         leg(c, (bx + 5.0, 20.5), (bx + 10.5, 22.5), ground=None)
         leg(c, (bx - 5.0, 23.0), (bx - 8.5, GROUND - 0.5), paw=-1,
@@ -756,7 +687,7 @@ def leap_side(stage, ball=None):
         leg(c, (bx - 5.0, by + 1.0), (bx - 9.5, by + 3.5), dim=1, ground=None, paw=-1)
         tail(c, [(bx - 7.5, by - 0.5), (bx - 10.0, by - 1.0), (bx - 11.5, by - 2.5),
                  (bx - 12.0, by - 5.0)], ground=None)
-        c.add(ell(bx, by, 8.5, 3.3) | ell(bx + 4.0, by + 0.3, 4.0, 3.4),
+        c.add(ellipse_pixels(bx, by, 8.5, 3.3) | ellipse_pixels(bx + 4.0, by + 0.3, 4.0, 3.4),
               marks=body_marks_side(bx, by, 8.5, 3.3))
         leg(c, (bx + 5.0, by + 1.5), (bx + 11.5, by + 4.0), ground=None)
         leg(c, (bx - 6.0, by + 1.0), (bx - 10.5, by + 4.0), ground=None, paw=-1,
@@ -767,7 +698,7 @@ def leap_side(stage, ball=None):
         leg(c, (bx - 2.0, by + 1.0), (bx - 1.0, GROUND - 0.5), dim=1)
         tail(c, [(bx - 6.5, by - 1.0), (bx - 9.5, by - 2.5), (bx - 11.0, by - 5.0),
                  (bx - 10.5, by - 8.0)])
-        c.add(ell(bx, by, 7.0, 3.5) | ell(bx - 3.5, by - 1.0, 4.0, 3.6),
+        c.add(ellipse_pixels(bx, by, 7.0, 3.5) | ellipse_pixels(bx - 3.5, by - 1.0, 4.0, 3.6),
               marks=body_marks_side(bx, by, 7.0, 3.5))
         leg(c, (bx - 4.0, by + 1.5), (bx - 2.5, GROUND - 0.5), marks=belly_below(GROUND - 1),
             thigh=(bx - 4.0, by + 0.0, 3.2, 3.2))
@@ -791,7 +722,7 @@ def on_back(kick=0, ball=None, side=False):
                  (bx - 8.5, by - 8.0)])
         leg(c, (bx + 5.0, by + 1.0), (bx + 10.5, GROUND - 0.5), dim=1)
         leg(c, (bx - 4.0, by + 1.5), (bx + 1.0, GROUND - 0.5), dim=1)
-        c.add(ell(bx, by, 8.0, 3.5), marks=body_marks_side(bx, by, 8.0, 3.5))
+        c.add(ellipse_pixels(bx, by, 8.0, 3.5), marks=body_marks_side(bx, by, 8.0, 3.5))
         leg(c, (bx + 4.0, by + 1.5), (bx + 9.0, GROUND - 0.5))
         leg(c, (bx - 5.0, by + 1.5), (bx + 0.5, GROUND - 0.5), thigh=(bx - 5.0, by, 3.2, 3.0))
         c.head("side", int(bx + 3), int(by - 9.5))
@@ -808,14 +739,14 @@ def on_back(kick=0, ball=None, side=False):
             ((bx - 4.5, by - 1.5), (bx - 2.5, by - 7.5))][kick]
 
     def paw_up(a, b, dim=0, thigh=None):
-        pts = stroke([a, b], 1.0)
+        pts = stroke_pixels([a, b], 1.0)
         if thigh:
-            pts |= ell(*thigh)
+            pts |= ellipse_pixels(*thigh)
         c.add(pts, dim=dim, light=False, ground=None,
               marks=blob(b[0], b[1] - 0.5, 1.2, 1.2, "belly"))
     paw_up((front[0][0] - 2.0, front[0][1]), (front[1][0] - 2.0, front[1][1] + 1.0), dim=1)
     paw_up((hind[0][0] + 2.0, hind[0][1]), (hind[1][0] + 2.0, hind[1][1] + 1.0), dim=1)
-    c.add(ell(bx, by, 8.0, 3.6),
+    c.add(ellipse_pixels(bx, by, 8.0, 3.6),
           marks=lambda x, y: "belly" if y <= by - 0.5 and abs(x + 0.5 - bx) < 6 else None)
     c.head("front", int(bx + 9.5 - 9.5), int(GROUND - 10), flipy=True)
     if ball:
@@ -856,26 +787,6 @@ def play_frames():
 
 
 # ------------------------------------------------------------- portraits
-def poly(points):
-    """Pixels whose centres lie inside a polygon."""
-    xs = [p[0] for p in points]
-    ys = [p[1] for p in points]
-    out = set()
-    n = len(points)
-    for y in range(int(min(ys)) - 1, int(max(ys)) + 2):
-        for x in range(int(min(xs)) - 1, int(max(xs)) + 2):
-            px, py = x + 0.5, y + 0.5
-            inside = False
-            for i in range(n):
-                (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-                if (ay > py) != (by > py):
-                    if px < ax + (py - ay) * (bx - ax) / (by - ay):
-                        inside = not inside
-            if inside:
-                out.add((x, y))
-    return out
-
-
 def shade_volume(c, idx, cx, cy, rx, ry, strength=1.0):
     """Round shading for a big part: lit from the top left, darker to the bottom right."""
     for (x, y), v in c.pix.items():
@@ -894,21 +805,21 @@ def big_head(c, ox, oy, whiskers=True):
         return (x + ox, y + oy)
 
     def E(cx, cy, rx, ry):
-        return ell(cx + ox, cy + oy, rx, ry)
+        return ellipse_pixels(cx + ox, cy + oy, rx, ry)
     head_marks = combine(
-        poly([P(1, 16), P(3, -1), P(13, 8), P(11, 15)]) and
+        polygon_pixels([P(1, 16), P(3, -1), P(13, 8), P(11, 15)]) and
         (lambda x, y: "orange" if (x - ox) + 0.8 * (y - oy) < 17 and (x - ox) < 16 else None),
         lambda x, y: "dark" if (x - ox) - 0.9 * (y - oy) > 12 and (y - oy) < 12 else None,
         lambda x, y: "stripe" if 6 <= (y - oy) <= 10 and (x - ox) in (11, 14, 17)
         and (y - oy) - abs((x - ox) - 14) * 0.5 < 10 else None,
         lambda x, y: "stripe" if (y - oy) in (19, 22) and ((x - ox) < 5 or (x - ox) > 23) else None,
     )
-    ears = poly([P(2.5, 14), P(4, 0.5), P(12.5, 8)]) | poly([P(25.5, 14), P(24, 0.5), P(15.5, 8)])
+    ears = polygon_pixels([P(2.5, 14), P(4, 0.5), P(12.5, 8)]) | polygon_pixels([P(25.5, 14), P(24, 0.5), P(15.5, 8)])
     c.add(ears, marks=head_marks, light=False, ground=None)
     i = c.add(E(14, 16, 12.5, 10.5) | E(14, 20, 13.5, 7.5), marks=head_marks, ground=None,
               sep=False)
     shade_volume(c, i, 14, 17, 13, 11)
-    inner = poly([P(4.5, 11), P(5.2, 3.5), P(10.5, 8.5)]) | poly([P(23.5, 11), P(22.8, 3.5), P(17.5, 8.5)])
+    inner = polygon_pixels([P(4.5, 11), P(5.2, 3.5), P(10.5, 8.5)]) | polygon_pixels([P(23.5, 11), P(22.8, 3.5), P(17.5, 8.5)])
     for p in inner:
         c.pix[p] = ["ear", 0, i]
     # muzzle, chin
@@ -936,7 +847,7 @@ def big_head(c, ox, oy, whiskers=True):
     if whiskers:
         for (a, b) in (((5, 21), (-3, 19.5)), ((5, 23), (-3, 24)), ((23, 21), (31, 19.5)),
                        ((23, 23), (31, 24))):
-            for (x, y) in sorted(stroke([P(*a), P(*b)], 0.5)):
+            for (x, y) in sorted(stroke_pixels([P(*a), P(*b)], 0.5)):
                 if (x - ox) < 1 or (x - ox) > 27:
                     c.post.append((x, y, "whisk", 0))
     return i
@@ -947,21 +858,21 @@ def portrait(cat_size=50):
     c = Canvas(cat_size, cat_size)
     g = 47
     tp = [(33.0, 44.0), (39.0, 43.5), (43.5, 39.0), (44.0, 33.0), (41.5, 29.0)]
-    c.add(stroke(tp, 2.0, 1.6), marks=tail_marks(tp), ground=g)
+    c.add(stroke_pixels(tp, 2.0, 1.6), marks=tail_marks(tp), ground=g)
     for x in (15.0, 35.0):
-        i = c.add(ell(x, 41.5, 6.0, 6.5), ground=g,
+        i = c.add(ellipse_pixels(x, 41.5, 6.0, 6.5), ground=g,
                   marks=combine(blob(36, 40, 6, 7, "dark"),
                                 bands(25, 30, 50)))
         shade_volume(c, i, x, 41.5, 6, 6.5)
     for x in (12.5, 37.5):
-        c.add(ell(x, g - 0.5, 3.2, 2.0), ground=g, light=False)
-    i = c.add(ell(25, 40, 11.0, 9.5) | ell(25, 32.0, 8.5, 7.5), ground=g,
+        c.add(ellipse_pixels(x, g - 0.5, 3.2, 2.0), ground=g, light=False)
+    i = c.add(ellipse_pixels(25, 40, 11.0, 9.5) | ellipse_pixels(25, 32.0, 8.5, 7.5), ground=g,
               marks=combine(blob(25, 36, 5.0, 10, "belly"),
                             blob(17, 33, 4.5, 5.0, "orange"),
                             bands(25, 28, 50)))
     shade_volume(c, i, 25, 36, 11, 11)
     for x in (21.0, 29.0):
-        c.add(stroke([(x, 37.0), (x, g - 1.0)], 2.0), ground=g, light=False,
+        c.add(stroke_pixels([(x, 37.0), (x, g - 1.0)], 2.0), ground=g, light=False,
               marks=belly_below(g - 2))
     big_head(c, 11, 1)
     return c.finish()
