@@ -16,18 +16,17 @@ import pathlib
 
 from PIL import Image
 
-from pix import ellipse_pixels, inside_ellipse, polygon_pixels, polyline_position, stroke_pixels
+from pix import INK, enlarge, ellipse_pixels, inside_ellipse, polygon_pixels, polyline_position, save_png, stroke_pixels
 
 CELL = 32
 GROUND = 28          # lowest row of the paws in every pose
 AXIS = 15.5          # the cat's centre line in the cell
 
 # ---------------------------------------------------------------- palettes
-OUTLINE = (24, 20, 30)
 
 # Fixed colours shared by all cats.
 FIXED = {
-    "out": OUTLINE,
+    "out": INK,
     "glint": (255, 255, 255),
     "nose": (226, 118, 140),
     "ear": (236, 150, 164),
@@ -977,7 +976,7 @@ def contact_sheet(sheets, pics):
                 if row == 6 and col > 1:
                     continue
                 cell = sheet.crop((col * CELL, (row - 1) * CELL, (col + 1) * CELL, row * CELL))
-                cell = cell.resize((CELL * z, CELL * z), Image.NEAREST)
+                cell = enlarge(cell, z)
                 back = Image.new("RGBA", cell.size, tile + (255,) if (col + j) % 2 else bg + (255,))
                 back.alpha_composite(cell)
                 img.paste(back.convert("RGB"), (x0 + col * CELL * z, top + j * CELL * z))
@@ -986,11 +985,13 @@ def contact_sheet(sheets, pics):
     return img
 
 
+# The cat pictures are deflated at zlib's default level, 6, the level they
+# were first committed with (pix.save_png's own default is 9).
+PNG_LEVEL = 6
+
+
 def build(graphics_dir, docs_dir, packaging_dir):
     graphics_dir = pathlib.Path(graphics_dir)
-    docs_dir = pathlib.Path(docs_dir)
-    graphics_dir.mkdir(parents=True, exist_ok=True)
-    docs_dir.mkdir(parents=True, exist_ok=True)
     cells = sheet_cells()
     pic = portrait()
     sheets, pics = [], []
@@ -998,20 +999,18 @@ def build(graphics_dir, docs_dir, packaging_dir):
                                 ("mauschen", "mauschen.png", "maus_pic.png"),
                                 ("clown", "clown.png", "clown_pic.png")):
         sheet = sheet_image(cat, cells)
-        sheet.save(graphics_dir / name, format="PNG", optimize=False)
+        save_png(sheet, graphics_dir / name, PNG_LEVEL)
         # black is the colour key of the selection pictures: it frames the cat
         art = pic.image(cat)
         img = Image.new("RGB", art.size, (0, 0, 0))
         img.paste(art, (0, 0), art)
-        img = img.resize((200, 200), Image.NEAREST)
-        img.save(graphics_dir / pic_name, format="PNG", optimize=False)
+        img = enlarge(img, 4)
+        save_png(img, graphics_dir / pic_name, PNG_LEVEL)
         sheets.append((cat, sheet))
         pics.append(img)
-    contact_sheet(sheets, pics).save(docs_dir / "cats.png", format="PNG", optimize=False)
-    packaging_dir = pathlib.Path(packaging_dir)
-    packaging_dir.mkdir(parents=True, exist_ok=True)
-    head_icon().image("creme").resize((128, 128), Image.NEAREST).save(
-        packaging_dir / "tavro.png", format="PNG", optimize=False)
+    save_png(contact_sheet(sheets, pics), pathlib.Path(docs_dir) / "cats.png", PNG_LEVEL)
+    save_png(enlarge(head_icon().image("creme"), 4), pathlib.Path(packaging_dir) / "tavro.png",
+             PNG_LEVEL)
 
 
 if __name__ == "__main__":

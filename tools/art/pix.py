@@ -184,12 +184,13 @@ def checker(x, y, phase=0):
     return (x + y + phase) % 2 == 0
 
 
-def save_png(img, path):
-    """8-bit RGB/RGBA PNG without any metadata chunks (so reruns match)."""
+def save_png(img, path, level=9):
+    """8-bit RGB/RGBA PNG without any metadata chunks (so reruns match),
+    deflated at zlib level `level`."""
     path = Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
     assert img.mode in ("RGB", "RGBA"), img.mode
-    img.save(path, format="PNG", optimize=False, compress_level=9)
+    img.save(path, format="PNG", optimize=False, compress_level=level)
 
 
 def enlarge(img, k):
