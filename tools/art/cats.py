@@ -16,6 +16,7 @@ import pathlib
 
 from PIL import Image
 
+import font
 from pix import INK, enlarge, ellipse_pixels, inside_ellipse, polygon_pixels, polyline_position, save_png, stroke_pixels
 
 CELL = 32
@@ -924,31 +925,6 @@ def sheet_image(cat, cells):
 
 
 # ------------------------------------------------------------- contact sheet
-# A tiny 3 x 5 font of our own for the labels.
-GLYPHS = {
-    "A": "010101111101101", "B": "110101110101110", "C": "011100100100011",
-    "D": "110101101101110", "E": "111100110100111", "F": "111100110100100",
-    "G": "011100101101011", "H": "101101111101101", "I": "111010010010111",
-    "K": "101101110101101", "L": "100100100100111", "M": "101111111101101",
-    "N": "110101101101101", "O": "010101101101010", "P": "110101110100100",
-    "R": "110101110101101", "S": "011100010001110", "T": "111010010010010",
-    "U": "101101101101111", "W": "101101111111101", "Y": "101101010010010",
-    "V": "101101101101010", "-": "000000111000000", " ": "000000000000000",
-}
-
-
-def draw_text(img, x, y, text, colour, scale=2):
-    px = img.load()
-    for ch in text:
-        bits = GLYPHS[ch]
-        for i, b in enumerate(bits):
-            if b == "1":
-                for dy in range(scale):
-                    for dx in range(scale):
-                        px[x + (i % 3) * scale + dx, y + (i // 3) * scale + dy] = colour
-        x += 4 * scale
-
-
 SHEET_ROWS = [(5, "SIT"), (6, ""), (7, "DOWN-LEFT"), (8, "DOWN"), (9, "DOWN-RIGHT"),
               (10, "RIGHT"), (11, "UP-RIGHT"), (12, "UP"), (13, "UP-LEFT"), (14, "LEFT"),
               (17, "PLAY"), (18, ""), (19, ""), (20, ""), (21, "")]
@@ -965,7 +941,7 @@ def contact_sheet(sheets, pics):
     img = Image.new("RGB", (w, h), bg)
     for k, (name, sheet) in enumerate(sheets):
         x0 = label_w + k * (col_w + gap)
-        draw_text(img, x0, 8, name.upper(), ink, 3)
+        font.draw_text(img, name.upper(), x0, 8, 3, ink, glyphs=font.LABELS)
         pic = pics[k].convert("RGB")
         keyed = Image.new("RGB", pic.size, bg)
         mask = pic.convert("L").point(lambda v: 255 if v > 0 else 0)
@@ -981,7 +957,8 @@ def contact_sheet(sheets, pics):
                 back.alpha_composite(cell)
                 img.paste(back.convert("RGB"), (x0 + col * CELL * z, top + j * CELL * z))
     for j, (_, label) in enumerate(SHEET_ROWS):
-        draw_text(img, 8, top + j * CELL * z + CELL * z // 2 - 5, label, ink, 2)
+        font.draw_text(img, label, 8, top + j * CELL * z + CELL * z // 2 - 5, 2, ink,
+                       glyphs=font.LABELS)
     return img
 
 
