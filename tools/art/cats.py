@@ -17,7 +17,8 @@ import pathlib
 from PIL import Image
 
 import font
-from pix import INK, enlarge, ellipse_pixels, inside_ellipse, polygon_pixels, polyline_position, save_png, stroke_pixels
+from pix import (INK, ellipse_pixels, enlarge, inside_ellipse, parse_grids, polygon_pixels,
+                 polyline_position, save_png, stroke_pixels)
 
 CELL = 32
 GROUND = 28          # lowest row of the paws in every pose
@@ -173,36 +174,28 @@ HEAD_QBACK = """
 """
 
 
-def parse_grid(text):
+def parse_head(text):
     """Return (pixels, whiskers): pixels maps (x, y) to (material, shade)."""
+    art, marks = parse_grids(text)
     pixels, whiskers = {}, []
-    for y, line in enumerate(text.strip("\n").split("\n")):
-        parts = line.split()
-        art = parts[0]
-        marks = parts[1] if len(parts) > 1 else ""
-        for x, ch in enumerate(art):
+    for y, row in enumerate(art):
+        for x, ch in enumerate(row):
             if ch == ".":
                 continue
             if ch == "-":
                 whiskers.append((x, y))
                 continue
             mat, shade = GRID_CHARS[ch]
-            m = marks[x] if x < len(marks) else "."
+            m = marks[y][x] if x < len(marks[y]) else "."
             if mat == "coat" and m in MARK_CHARS:
                 mat = MARK_CHARS[m]
             pixels[(x, y)] = (mat, shade)
     return pixels, whiskers
 
 
-HEADS = {name: parse_grid(text) for name, text in (
+HEADS = {name: parse_head(text) for name, text in (
     ("front", HEAD_FRONT), ("back", HEAD_BACK), ("side", HEAD_SIDE),
     ("qfront", HEAD_QFRONT), ("qback", HEAD_QBACK))}
-
-
-def grid_centre(name):
-    pixels, _ = HEADS[name]
-    xs = [x for x, _ in pixels]
-    return (min(xs) + max(xs) + 1) / 2.0
 
 
 # ------------------------------------------------------------- the canvas
@@ -243,20 +236,15 @@ class Canvas:
             self.pix[(x, y)] = [m, s, idx]
         return idx
 
-    def head(self, name, ox, oy, flip=False, flipy=False, dim=0):
+    def head(self, name, ox, oy, flipy=False):
+        """Stamp one of the head grids with its top left at (ox, oy);
+        flipy turns it upside down (the cat on its back)."""
         pixels, whiskers = HEADS[name]
-        gw = max(x for x, _ in list(pixels) + whiskers) + 1
         gh = max(y for _, y in list(pixels) + whiskers) + 1
 
         def place(x, y):
-            if flip:
-                x = gw - 1 - x
-            if flipy:
-                y = gh - 1 - y
-            return (x + ox, y + oy)
-        fixed = {}
-        for (x, y), (m, s) in pixels.items():
-            fixed[place(x, y)] = (m, max(0, s - dim) if m in SHADED else s)
+            return (x + ox, (gh - 1 - y if flipy else y) + oy)
+        fixed = {place(x, y): v for (x, y), v in pixels.items()}
         self.add(set(fixed), fixed=fixed, ground=None)
         self.whiskers += [place(x, y) for (x, y) in whiskers]
 

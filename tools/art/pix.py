@@ -31,6 +31,15 @@ def parse_grid(text):
     return [r.ljust(width, ".") for r in rows]
 
 
+def parse_grids(text):
+    """Several text drawings set side by side, separated by spaces on every
+    line: a list of grids as parse_grid makes them, left to right."""
+    lines = [line.split() for line in text.strip("\n").splitlines() if line.strip()]
+    count = max(len(parts) for parts in lines)
+    return [parse_grid("\n".join(parts[k] if k < len(parts) else "." for parts in lines))
+            for k in range(count)]
+
+
 def stamp(img, grid, palette, x0, y0, flip=False):
     """Draw a palette-indexed text grid onto img; '.' (or any key missing
     from the palette) is left untouched."""
