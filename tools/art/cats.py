@@ -17,108 +17,11 @@ import pathlib
 from PIL import Image
 
 import font
-from cat_coats import SHADED, belly_below, bands, blob, colour, combine, tabby, tail_marks
-from cat_heads import HEADS
+from cat_canvas import CELL, GROUND, Canvas, mirrored
+from cat_coats import SHADED, belly_below, bands, blob, combine, tabby, tail_marks
 from pix import ellipse_pixels, enlarge, polygon_pixels, save_png, stroke_pixels
 
-CELL = 32
-GROUND = 28          # lowest row of the paws in every pose
 AXIS = 15.5          # the cat's centre line in the cell
-
-# ------------------------------------------------------------- the canvas
-class Canvas:
-    """A cell of (material, shade) pixels built from parts drawn back to front."""
-
-    def __init__(self, w=CELL, h=CELL):
-        self.w, self.h = w, h
-        self.pix = {}        # (x, y) -> [material, shade, part index]
-        self.parts = []
-        self.whiskers = []
-        self.post = []       # (x, y, material, shade), drawn after the outline
-
-    def add(self, pixels, mat="coat", dim=0, auto=True, light=True, sep=True,
-            marks=None, ground=GROUND, fixed=None):
-        """Paint a part.  pixels: set of (x, y).  marks(x, y) -> material or None
-        changes coat pixels into markings.  fixed maps pixels to (mat, shade)."""
-        idx = len(self.parts)
-        pixels = {(x, y) for (x, y) in pixels
-                  if 0 <= x < self.w and 0 <= y < self.h and (ground is None or y <= ground)}
-        self.parts.append({"pixels": pixels, "dim": dim, "auto": auto, "light": light,
-                           "sep": sep})
-        for (x, y) in pixels:
-            if fixed is not None:
-                m, s = fixed[(x, y)]
-            else:
-                m, s = mat, 2
-                if auto:
-                    if (x, y + 1) not in pixels:
-                        s = 1
-                    elif light and (x, y - 1) not in pixels:
-                        s = 3
-                s = max(0, s - dim)
-            if marks is not None and m == "coat":
-                mm = marks(x, y)
-                if mm:
-                    m = mm
-            self.pix[(x, y)] = [m, s, idx]
-        return idx
-
-    def head(self, name, ox, oy, flipy=False):
-        """Stamp one of the head grids with its top left at (ox, oy);
-        flipy turns it upside down (the cat on its back)."""
-        pixels, whiskers = HEADS[name]
-        gh = max(y for _, y in list(pixels) + whiskers) + 1
-
-        def place(x, y):
-            return (x + ox, (gh - 1 - y if flipy else y) + oy)
-        fixed = {place(x, y): v for (x, y), v in pixels.items()}
-        self.add(set(fixed), fixed=fixed, ground=None)
-        self.whiskers += [place(x, y) for (x, y) in whiskers]
-
-    def finish(self):
-        """Contour lines between parts, the outline around the cat, whiskers."""
-        pix = self.pix
-        darken = []
-        for (x, y), (m, s, i) in pix.items():
-            if m not in SHADED or m == "eye":
-                continue
-            for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                q = pix.get(nb)
-                if q and q[2] > i and self.parts[q[2]]["sep"] and q[0] != "out":
-                    darken.append(((x, y), self.parts[q[2]]["sep"]))
-                    break
-        for p, how in darken:
-            if how == "out":
-                pix[p] = ["out", 0, pix[p][2]]
-            else:
-                pix[p][1] = 0 if pix[p][1] <= 1 else 1
-        ring = set()
-        for (x, y) in pix:
-            for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                if nb not in pix and 0 <= nb[0] < self.w and 0 <= nb[1] < self.h:
-                    ring.add(nb)
-        for p in ring:
-            pix[p] = ["out", 0, -1]
-        for p in self.whiskers:
-            if p not in pix and 0 <= p[0] < self.w and 0 <= p[1] < self.h:
-                pix[p] = ["whisk", 0, -1]
-        for (x, y, m, sh) in self.post:
-            if ((x, y) not in pix or pix[(x, y)][0] == "out") and 0 <= x < self.w and 0 <= y < self.h:
-                pix[(x, y)] = [m, sh, -1]
-        return self
-
-    def image(self, cat):
-        img = Image.new("RGBA", (self.w, self.h), (0, 0, 0, 0))
-        px = img.load()
-        for (x, y), (m, s, _) in self.pix.items():
-            px[x, y] = colour(cat, m, s) + (255,)
-        return img
-
-
-def mirrored(canvas):
-    out = Canvas(canvas.w, canvas.h)
-    out.pix = {(canvas.w - 1 - x, y): list(v) for (x, y), v in canvas.pix.items()}
-    return out
 
 
 # ------------------------------------------------------------- body parts
