@@ -18,29 +18,31 @@ class Canvas:
     def __init__(self, w=CELL, h=CELL):
         self.w, self.h = w, h
         self.pix = {}        # (x, y) -> [material, shade, part index]
-        self.parts = []
+        self.seps = []       # per part: whether it draws a contour over earlier parts
         self.whiskers = []
         self.post = []       # (x, y, material, shade), drawn after the outline
 
-    def add(self, pixels, mat="coat", dim=0, auto=True, light=True, sep=True,
-            marks=None, ground=GROUND, fixed=None):
-        """Paint a part.  pixels: set of (x, y).  marks(x, y) -> material or None
-        changes coat pixels into markings.  fixed maps pixels to (mat, shade)."""
-        idx = len(self.parts)
+    def add(self, pixels, dim=0, light=True, sep=True, marks=None, ground=GROUND, fixed=None):
+        """Paint a part, a set of (x, y) pixels, over what is there and return
+        its index. Coat is shaded by position: its lowest pixels darker, its
+        top ones lighter (unless light=False), everything dim steps darker.
+        marks(x, y) -> material or None turns coat pixels into markings.
+        fixed maps every pixel to its own (material, shade) instead.
+        Pixels below row ground are cut off (ground=None keeps them all);
+        sep=False draws no contour where this part covers earlier ones."""
+        idx = len(self.seps)
         pixels = {(x, y) for (x, y) in pixels
                   if 0 <= x < self.w and 0 <= y < self.h and (ground is None or y <= ground)}
-        self.parts.append({"pixels": pixels, "dim": dim, "auto": auto, "light": light,
-                           "sep": sep})
+        self.seps.append(sep)
         for (x, y) in pixels:
             if fixed is not None:
                 m, s = fixed[(x, y)]
             else:
-                m, s = mat, 2
-                if auto:
-                    if (x, y + 1) not in pixels:
-                        s = 1
-                    elif light and (x, y - 1) not in pixels:
-                        s = 3
+                m, s = "coat", 2
+                if (x, y + 1) not in pixels:
+                    s = 1
+                elif light and (x, y - 1) not in pixels:
+                    s = 3
                 s = max(0, s - dim)
             if marks is not None and m == "coat":
                 mm = marks(x, y)
@@ -64,20 +66,18 @@ class Canvas:
     def finish(self):
         """Contour lines between parts, the outline around the cat, whiskers."""
         pix = self.pix
+        # a shaded pixel next to a later part that draws contours gets darker
         darken = []
         for (x, y), (m, s, i) in pix.items():
             if m not in SHADED or m == "eye":
                 continue
             for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
                 q = pix.get(nb)
-                if q and q[2] > i and self.parts[q[2]]["sep"] and q[0] != "out":
-                    darken.append(((x, y), self.parts[q[2]]["sep"]))
+                if q and q[2] > i and self.seps[q[2]] and q[0] != "out":
+                    darken.append((x, y))
                     break
-        for p, how in darken:
-            if how == "out":
-                pix[p] = ["out", 0, pix[p][2]]
-            else:
-                pix[p][1] = 0 if pix[p][1] <= 1 else 1
+        for p in darken:
+            pix[p][1] = 0 if pix[p][1] <= 1 else 1
         ring = set()
         for (x, y) in pix:
             for nb in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
@@ -94,6 +94,7 @@ class Canvas:
         return self
 
     def image(self, cat):
+        """The cell in one cat's colours, RGBA, transparent around the cat."""
         img = Image.new("RGBA", (self.w, self.h), (0, 0, 0, 0))
         px = img.load()
         for (x, y), (m, s, _) in self.pix.items():
@@ -102,6 +103,7 @@ class Canvas:
 
 
 def mirrored(canvas):
+    """A finished canvas flipped left to right (the left-facing poses)."""
     out = Canvas(canvas.w, canvas.h)
     out.pix = {(canvas.w - 1 - x, y): list(v) for (x, y), v in canvas.pix.items()}
     return out
