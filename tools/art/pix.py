@@ -1,7 +1,10 @@
-"""Small pixel-art helpers shared by the scene, UI and coin drawings.
+"""Small pixel-art helpers shared by all the drawings: text grids and
+stamping them, shapes (as sets of pixels, or drawn straight into a Pillow
+image), PNG saving and enlarging.
 
-Everything here works on Pillow images one pixel at a time; there is no
-antialiasing anywhere, so what you set is what ends up in the file.
+Everything works one pixel at a time; there is no antialiasing anywhere, so
+what you set is what ends up in the file. A pixel (x, y) counts as inside a
+shape when its centre (x + 0.5, y + 0.5) is.
 """
 
 import math
