@@ -338,10 +338,8 @@ def valgrind_cases(run):
         step("first cat chosen")
         # Hold keypad 6 until the cat has walked into the meadow right of
         # where it sat.
-        x, y, w, h = layout.cat_start_rect
-        beside = (x + w + 20, y + h // 2 - 40, x + w + 120, y + h // 2 + 40)
         with game.holding("KP_Right"):
-            game.wait_change("the cat walking right", play, beside)
+            game.wait_change("the cat walking right", play, layout.beside_cat_start())
         step("cat walked")
         game.click(layout.button_centre())
         game.wait_screen("the selection screen again", selection)

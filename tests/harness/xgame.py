@@ -68,8 +68,11 @@ def _die_with_parent():
 
 
 def start(command, **popen_args):
-    """Starts a tracked child process; it dies with us."""
+    """Starts a tracked child process; it dies with us. A program named by a
+    relative path is taken from our working directory, not the child's."""
     popen_args.setdefault("stdin", subprocess.DEVNULL)
+    if os.sep in command[0]:
+        command = [os.path.abspath(command[0]), *command[1:]]
     proc = subprocess.Popen(command, preexec_fn=_die_with_parent, **popen_args)
     _started.append(proc)
     return proc
@@ -228,6 +231,17 @@ class Layout:
 
     def button_centre(self):
         return centre_of(self.button_rect)
+
+    def beside_cat_start(self):
+        """A box (left, top, right, bottom) of the meadow just right of where a
+        new cat sits: only a cat that walked right shows in it."""
+        x, y, w, h = self.cat_start_rect
+        return (x + w + 20, y + h // 2 - 40, x + w + 120, y + h // 2 + 40)
+
+    def pointer_rest(self):
+        """A window position away from the back button and the pictures, to
+        leave the pointer at while keys are held."""
+        return (self.width - 60, self.height - 40)
 
 
 # ---- working directory -----------------------------------------------------------
@@ -553,6 +567,10 @@ class Game:
     def need_window(self):
         return self.window or self.wait_window()
 
+    def raise_window(self):
+        """Puts the window above every other one on the display."""
+        self.display.tool("xdotool", "windowraise", self.need_window())
+
     # ---- input ------------------------------------------------------------------
     # Through XTEST, as from a real mouse and keyboard. With no window manager
     # the keyboard follows the pointer.
@@ -605,7 +623,21 @@ class Game:
         """Sends SIGTERM, which SDL turns into the close request; returns the
         exit status."""
         self.proc.send_signal(signal.SIGTERM)
+        self.proc.send_signal(signal.SIGCONT)  # in case it was paused
         return self.wait_end(limit)
+
+    def pause(self):
+        """Stops the program (SIGSTOP) and waits until the kernel has."""
+        self.proc.send_signal(signal.SIGSTOP)
+        self.poll("the program to stop", lambda: True if self.state() in "Tt" else None)
+
+    def resume(self):
+        self.proc.send_signal(signal.SIGCONT)
+
+    def state(self):
+        """The one-letter state of /proc/PID/stat (R, S, T, ...)."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
 
     def wait_end(self, limit=None):
         """Waits for the game to end by itself; returns the exit status."""

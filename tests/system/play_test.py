@@ -299,8 +299,7 @@ class Player:
     def focus(self):
         # Keys go to the window under the pointer without a window manager;
         # keep the pointer inside the meadow, away from the back button.
-        w, h = self.layout.size
-        self.game.focus((w - 60, h - 40))
+        self.game.focus(self.layout.pointer_rest())
 
     def click(self, point, button=1):
         self.game.click(point, button)
