@@ -47,7 +47,7 @@ if [ -z "$build" ]; then
 fi
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
 if [ "$build_type" != Release ]; then
-    echo "measure-play: $build is not a Release build (CMAKE_BUILD_TYPE=${build_type:-none})" >&2
+    echo "measure-play: $build is not a Release build (its cache has CMAKE_BUILD_TYPE=${build_type:-unset})" >&2
     exit 2
 fi
 cmake --build "$build" --parallel "$(nproc)" \

@@ -278,9 +278,12 @@ def sheet_cases(name):
                         if damage.fits(run.layout.cats[name].sheet)]
 
 
-# Sheet sizes against the 4 x 21 grid: no pixel per cell, one pixel per cell,
-# and cells that do not divide the sheet evenly.
-SMALL_SHEETS = [(3, 20), (4, 21), (1, 1), (131, 677)]
+# Sheet sizes against the cats' grid (4 x 21 cells): no pixel per cell, one
+# pixel per cell, one pixel in all, and cells of 32 pixels that leave 3 columns
+# and 5 rows over.
+_columns, _rows = xgame.CAT_CUT.columns, xgame.CAT_CUT.rows
+SMALL_SHEETS = [(_columns - 1, _rows - 1), (_columns, _rows), (1, 1),
+                (_columns * 32 + 3, _rows * 32 + 5)]
 
 
 def small_sheet_cases(run):

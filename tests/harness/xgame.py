@@ -172,8 +172,10 @@ BACK_BUTTON_CELL = (2, 2)  # column, row of the back button
 COIN_CUT = Cut(9, 1, 2)    # one frame per column
 CAT_CUT = Cut(4, 21, 5)
 CAT_SIT_CELLS = [(c, 5) for c in range(4)] + [(c, 6) for c in range(2)]
-CAT_WALK_FIRST_ROW = 7     # 8 directions, one row of 4 frames each
-CAT_PLAY_FIRST_ROW = 17    # 20 frames, 4 to a row
+CAT_WALK_FIRST_ROW = 7     # one row of frames for each of the 8 directions
+CAT_DIRECTIONS = 8
+CAT_PLAY_FIRST_ROW = 17    # the play frames, a row after another
+CAT_PLAY_FRAMES = 20
 
 
 class Cat:

@@ -27,6 +27,7 @@ import xgame  # noqa: E402
 from xgame import Failure, inside  # noqa: E402
 
 SCORES = range(0, 12)  # score texts the reader knows
+RESTING = ("sit", len(xgame.CAT_SIT_CELLS) - 1)  # the frame a cat rests on
 
 # Keypad key -> (dx, dy) signs and the walk direction it shows.
 KEYPAD = {
@@ -121,13 +122,14 @@ class Assets:
             frames = []
             for k, (column, row) in enumerate(xgame.CAT_SIT_CELLS):
                 frames.append(cut(image, xgame.CAT_CUT, column, row, ("sit", k)))
-            for d in range(8):
-                for k in range(4):
+            columns = xgame.CAT_CUT.columns
+            for d in range(xgame.CAT_DIRECTIONS):
+                for k in range(columns):
                     frames.append(cut(image, xgame.CAT_CUT, k, xgame.CAT_WALK_FIRST_ROW + d,
                                       ("walk", d, k)))
-            for k in range(20):
-                frames.append(cut(image, xgame.CAT_CUT, k % 4, xgame.CAT_PLAY_FIRST_ROW + k // 4,
-                                  ("play", k)))
+            for k in range(xgame.CAT_PLAY_FRAMES):
+                frames.append(cut(image, xgame.CAT_CUT, k % columns,
+                                  xgame.CAT_PLAY_FIRST_ROW + k // columns, ("play", k)))
             self.cats[name] = frames
 
         prefix = os.path.join(scratch, "score")
@@ -338,7 +340,7 @@ def go_back(g):
 
 
 def wait_sitting(g, sheet, coin_hint=None):
-    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == ("sit", 5),
+    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == RESTING,
                        sheets=[sheet], coin_hint=coin_hint)
 
 
@@ -446,7 +448,7 @@ def scenario_other_keys(g):
         turns = [scene.coin_frame]
 
         def still(s):
-            if s.cat_at != scene.cat_at or s.frame != ("sit", 5):
+            if s.cat_at != scene.cat_at or s.frame != RESTING:
                 raise Failure(f"with {others} held the cat shows {s.frame} at {s.cat_at}")
             if s.coin_frame != turns[-1]:
                 turns.append(s.coin_frame)
