@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. Usage: scripts/deps.sh build|test
+# Installs the Debian packages that are missing, with sudo when not root.
+#   scripts/deps.sh build      what building the game needs (play.sh)
+#   scripts/deps.sh package    that, and what building its Debian package needs
+#   scripts/deps.sh test       all of that, and every tool the tests run
+# A package that cannot be installed is an error.
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev zlib1g-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil file dpkg-dev fakeroot desktop-file-utils)
+build_packages=(g++ cmake make pkg-config gzip
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+    libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
+package_packages=(dpkg-dev file)
+test_packages=(git clang-format libgtest-dev libbenchmark-dev
+    xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil
+    desktop-file-utils lintian man-db)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
-test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-*) echo "usage: $0 build|test" >&2; exit 2 ;;
+package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 build|package|test" >&2
+    exit 2
+    ;;
 esac
 
 missing=()
@@ -20,9 +33,14 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=()
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
+    if ! command -v sudo >/dev/null; then
+        echo "$0: installing ${missing[*]} needs root: run this as root, or install sudo" >&2
+        exit 1
+    fi
+    as_root=(sudo)
 fi
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"

@@ -2,12 +2,18 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <random>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "display_lost.hpp"
 #include "failure.hpp"
@@ -31,6 +37,11 @@ struct Platform {
         // (llvmpipe, common in VMs and remote desktops) costs a core and
         // ~100 MB just to show each frame; the plain X11 framebuffer does not.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef __EMSCRIPTEN__
+        // Keys reach the game only while its canvas has the keyboard focus,
+        // not wherever on the page they are typed.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
         SDL_ClearError();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             throw Failure("cannot start SDL: " + sdl_reason());
@@ -115,9 +126,44 @@ public:
         last_ = SDL_GetTicks64();
     }
 
+#ifdef __EMSCRIPTEN__
+    // For a loop woken by the display: whether a pass may run at `now_ms`,
+    // at least 1000 / rate ms after the last one that ran.
+    bool due(double now_ms, int rate)
+    {
+        const double period = static_cast<double>(1000 / rate);
+        if (passed_ && now_ms - last_ms_ < period) {
+            return false;
+        }
+        passed_ = true;
+        last_ms_ = now_ms;
+        return true;
+    }
+#endif
+
 private:
     Uint64 last_;
+#ifdef __EMSCRIPTEN__
+    bool passed_ = false;
+    double last_ms_ = 0.0;
+#endif
 };
+
+#ifdef __EMSCRIPTEN__
+// Browsers report the wheel in pixels (about 100 to 120 a step, depending on
+// the browser), which SDL divides by 100 and carries over between events, so
+// that one step sometimes counts twice and sometimes not at all. Each wheel
+// event with vertical movement is one step at least, more only for a spin
+// that the browser gathered into one event.
+int wheel_steps(float precise_y)
+{
+    if (precise_y == 0.0F) {
+        return 0;
+    }
+    const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(precise_y))));
+    return precise_y > 0.0F ? steps : -steps;
+}
+#endif
 
 // One batch: pump once, then take everything that is queued.
 std::vector<SDL_Event> take_events()
@@ -126,39 +172,105 @@ std::vector<SDL_Event> take_events()
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+#ifdef __EMSCRIPTEN__
+        if (event.type == SDL_MOUSEWHEEL) {
+            event.wheel.y = wheel_steps(event.wheel.preciseY);
+        }
+#endif
         batch.push_back(event);
     }
     return batch;
 }
 
-int run()
-{
-    // ---- initialisation -------------------------------------------------------
-    const Platform platform;
-    const WindowPtr window = open_window();
+// Everything the main loop works on, opened in this order and closed in
+// reverse: state, window, platform.
+struct Session {
+    Platform platform;
+    WindowPtr window = open_window();
     FrameClock clock;
     GameState state = start_up(window_surface(window.get()).format->format);
     std::mt19937 random{std::random_device{}()};
+};
+
+// One pass of the main loop without the clock: the event batch, the active
+// screen, and showing the frame. False once the player asked to close.
+bool run_one_pass(Session& session)
+{
+    const std::vector<SDL_Event> events = take_events();
+    Point mouse;
+    SDL_GetMouseState(&mouse.x, &mouse.y);
+    const KeySnapshot pressed = KeySnapshot::from_keyboard_state(SDL_GetKeyboardState(nullptr));
+
+    // ---- update and draw --------------------------------------------------------
+    if (run_pass(session.state, events, mouse, pressed, session.random,
+                 window_surface(session.window.get())) == PassEnd::close_requested) {
+        return false;
+    }
+    SDL_ClearError();
+    if (SDL_UpdateWindowSurface(session.window.get()) != 0) {
+        throw Failure("cannot show the window: " + sdl_reason());
+    }
+    return true;
+}
+
+void report(const std::exception& failure) { std::fprintf(stderr, "tavro: %s\n", failure.what()); }
+
+#ifndef __EMSCRIPTEN__
+int run()
+{
+    // ---- initialisation -------------------------------------------------------
+    Session session;
 
     // ---- main loop ------------------------------------------------------------
-    for (;;) {
-        const std::vector<SDL_Event> events = take_events();
-        Point mouse;
-        SDL_GetMouseState(&mouse.x, &mouse.y);
-        const KeySnapshot pressed = KeySnapshot::from_keyboard_state(SDL_GetKeyboardState(nullptr));
+    while (run_one_pass(session)) {
+        session.clock.wait(frame_rate);
+    }
+    return 0;  // shutdown: state, window and platform close in that order
+}
+#else
+// In the browser the page owns the loop: one pass per animation frame, which
+// the browser paces by the display, with the frame clock still keeping
+// passes at least 1000 / frame_rate ms apart. The clock reads the frame's own
+// time, which is steady; the time the callback happens to run at varies by a
+// few milliseconds from frame to frame.
+// clang-format off
+EM_JS(double, animation_frame_time, (), {
+    const t = document.timeline ? document.timeline.currentTime : null;
+    return typeof t === "number" ? t : performance.now();
+});
+// clang-format on
 
-        // ---- update and draw --------------------------------------------------
-        if (run_pass(state, events, mouse, pressed, random, window_surface(window.get())) ==
-            PassEnd::close_requested) {
-            return 0;  // shutdown: state, window and platform close in that order
+Session* web_session = nullptr;
+
+void stop_web_loop()
+{
+    emscripten_cancel_main_loop();
+    delete web_session;  // state, window and platform close in that order
+    web_session = nullptr;
+}
+
+void web_pass(void* /*unused*/)
+{
+    try {
+        if (web_session->clock.due(animation_frame_time(), frame_rate) &&
+            !run_one_pass(*web_session)) {
+            stop_web_loop();
         }
-        SDL_ClearError();
-        if (SDL_UpdateWindowSurface(window.get()) != 0) {
-            throw Failure("cannot show the window: " + sdl_reason());
-        }
-        clock.wait(frame_rate);
+    } catch (const std::exception& failure) {
+        report(failure);
+        stop_web_loop();
     }
 }
+
+int run()
+{
+    web_session = new Session;
+    // fps 0: the browser's animation frames; main() returns and the page
+    // keeps running the loop.
+    emscripten_set_main_loop_arg(web_pass, nullptr, 0, false);
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -167,7 +279,7 @@ int main(int /*argc*/, char* /*argv*/[])
     try {
         return run();
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "tavro: %s\n", failure.what());
+        report(failure);
         return 1;
     }
 }

@@ -1,25 +1,19 @@
 #!/usr/bin/python3
 """Plays the real tavro binary as a player would and checks what it shows.
 
-Each run starts its own Xvfb (a free display found with -displayfd) and one
-copy of the game in a fresh working directory that holds a copy of
-graphics/. Input goes in through xdotool; every check reads a screenshot and
-explains it, pixel for pixel, by pictures built here from the asset files:
-the selection screen as the stretched forest with the three pictures keyed
-on black, the play screen as the meadow with the score text, the back
-button, one coin frame and one cat frame. Where the cat and the coin are is
-found by matching their pixels, never assumed. Every wait polls the screen
-with a generous limit instead of sleeping.
+Each run starts the game under its own Xvfb in a fresh working directory
+that holds a copy of graphics/ (tests/harness/xgame.py). Every check reads a
+screenshot and explains it, pixel for pixel, by pictures built here from the
+asset files: the selection screen as the stretched forest with the three
+pictures keyed on black, the play screen as the meadow with the score text,
+the back button, one coin frame and one cat frame. Where the cat and the coin
+are is found by matching their pixels, never assumed.
 
     play_test.py SCENARIO --game BIN --reference TOOL --graphics DIR [--artifacts DIR]
 """
 
 import argparse
-import ctypes
 import os
-import select
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -27,23 +21,13 @@ import time
 
 from PIL import Image, ImageChops
 
-WIDTH, HEIGHT = 1276, 740
-WAIT_LIMIT = 60.0  # seconds for any one thing to appear on screen
-TOOL_LIMIT = 30.0  # seconds for one xdotool/import call
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import xgame  # noqa: E402
+from xgame import Failure, inside  # noqa: E402
 
-# What the game's layout promises, in window pixels.
-PICTURES = [  # drawing order: sheet chosen, picture file, centre of its rectangle
-    ("creme", "tavro_pic.png", (600, 550)),
-    ("mauschen", "maus_pic.png", (400, 620)),
-    ("clown", "clown_pic.png", (800, 600)),
-]
-CAT_CENTRE = (400, 300)
-COIN_CENTRE = (200, 400)
-BUTTON_AT = (20, 20)
-SCORE_AT = (700, 30)
-FONT_SIZE = 90
-SPEED = 4
 SCORES = range(0, 12)  # score texts the reader knows
+RESTING = ("sit", len(xgame.CAT_SIT_CELLS) - 1)  # the frame a cat rests on
 
 # Keypad key -> (dx, dy) signs and the walk direction it shows.
 KEYPAD = {
@@ -51,20 +35,6 @@ KEYPAD = {
     "KP_9": (1, -1, 4), "KP_8": (0, -1, 5), "KP_7": (-1, -1, 6), "KP_4": (-1, 0, 7),
 }
 STEER = {(dx, dy): key for key, (dx, dy, _) in KEYPAD.items()}
-
-
-class Failure(Exception):
-    pass
-
-
-def from_center(size, centre):
-    w, h = size
-    return (centre[0] - w // 2, centre[1] - h // 2, w, h)
-
-
-def inside(rect, point):
-    x, y, w, h = rect
-    return x <= point[0] < x + w and y <= point[1] < y + h
 
 
 def same(a, b):
@@ -75,6 +45,10 @@ def changed_mask(a, b):
     """255 where the two RGB pictures differ in any channel, else 0."""
     r, g, b2 = ImageChops.difference(a, b).split()
     return ImageChops.lighter(ImageChops.lighter(r, g), b2).point(lambda v: 255 if v else 0)
+
+
+def picture(shot):
+    return Image.frombytes("RGB", shot.size, shot.rgb)
 
 
 # ---- pictures built from the asset files --------------------------------------------
@@ -98,82 +72,84 @@ def _non_black(rgb):
     return ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v else 0)
 
 
-def cut(sheet, columns, rows, column, row, scale, label=None):
-    """One cell (column from 0, row from 1) made opaque on black, enlarged, keyed."""
-    cw, ch = sheet.width // columns, sheet.height // rows
+def cut(sheet, grid, column, row, label=None):
+    """One cell of an xgame.Cut grid (column from 0, row from 1) made opaque on
+    black, enlarged, keyed."""
+    cw, ch = sheet.width // grid.columns, sheet.height // grid.rows
     cell = sheet.crop((column * cw, (row - 1) * ch, (column + 1) * cw, row * ch))
     opaque = Image.alpha_composite(Image.new("RGBA", cell.size, (0, 0, 0, 255)), cell)
-    big = opaque.convert("RGB").resize((cw * scale, ch * scale), Image.NEAREST)
+    big = opaque.convert("RGB").resize((cw * grid.scale, ch * grid.scale), Image.NEAREST)
     return Sprite(big, _non_black(big), label)
 
 
 class Assets:
-    def __init__(self, graphics, reference, scratch):
+    def __init__(self, layout, graphics, reference, scratch):
         def load(name):
             return Image.open(os.path.join(graphics, name)).convert("RGBA")
 
         def run_reference(*args):
             done = subprocess.run([reference, *args], capture_output=True, text=True,
-                                  timeout=TOOL_LIMIT)
+                                  timeout=xgame.TOOL_S)
             if done.returncode != 0:
                 raise Failure(f"tavro_reference {args[0]} failed: {done.stderr.strip()}")
 
+        self.layout = layout
+        self.speed = layout.speed
+        size = layout.size
         # Selection screen: the forest stretched without smoothing, the pictures keyed.
-        forest = load("forst_for_cats.png").convert("RGB").resize((WIDTH, HEIGHT), Image.NEAREST)
+        forest = load("forst_for_cats.png").convert("RGB").resize(size, Image.NEAREST)
         self.selection = forest.copy()
-        self.picture_rects = {}
-        for sheet, name, centre in PICTURES:
-            pic = load(name)
-            rect = from_center(pic.size, centre)
+        for cat in layout.cats.values():
+            pic = load(cat.picture)
             rgb = pic.convert("RGB")
             shown = ImageChops.multiply(_non_black(rgb), pic.getchannel("A"))
-            self.selection.paste(rgb, rect[:2], shown)
-            self.picture_rects[sheet] = rect
+            self.selection.paste(rgb, cat.picture_rect[:2], shown)
 
         # Play screen. The meadow is a JPEG: take it as SDL2_image decodes it.
         meadow_png = os.path.join(scratch, "meadow.png")
         run_reference("decode", os.path.join(graphics, "grass_with_chicken.jpg"), meadow_png)
-        self.play_base = Image.open(meadow_png).convert("RGB").crop((0, 0, WIDTH, HEIGHT))
-        button = cut(load("buttons.png"), 6, 3, 2, 2, 3)
-        self.button_rect = (*BUTTON_AT, *button.size)
-        button.draw(self.play_base, BUTTON_AT)
+        self.play_base = Image.open(meadow_png).convert("RGB").crop((0, 0, *size))
+        button = cut(load("buttons.png"), xgame.BUTTON_CUT, *xgame.BACK_BUTTON_CELL)
+        button.draw(self.play_base, layout.button_top_left)
 
         coin_sheet = load("coin.png")
-        self.coins = [cut(coin_sheet, 9, 1, k, 1, 2, label=k) for k in range(9)]
-        self.coin_start = from_center(self.coins[0].size, COIN_CENTRE)[:2]
+        self.coins = [cut(coin_sheet, xgame.COIN_CUT, k, 1, label=k)
+                      for k in range(xgame.COIN_CUT.columns)]
 
         self.cats = {}
-        for sheet, _, _ in PICTURES:
-            image = load(sheet + ".png")
+        for name, cat in layout.cats.items():
+            image = load(cat.sheet)
             frames = []
-            for k in range(6):
-                frames.append(cut(image, 4, 21, k % 4, 5 + k // 4, 5, ("sit", k)))
-            for d in range(8):
-                for k in range(4):
-                    frames.append(cut(image, 4, 21, k, 7 + d, 5, ("walk", d, k)))
-            for k in range(20):
-                frames.append(cut(image, 4, 21, k % 4, 17 + k // 4, 5, ("play", k)))
-            self.cats[sheet] = frames
-        self.cat_size = self.cats["creme"][0].size
-        self.cat_start = from_center(self.cat_size, CAT_CENTRE)[:2]
+            for k, (column, row) in enumerate(xgame.CAT_SIT_CELLS):
+                frames.append(cut(image, xgame.CAT_CUT, column, row, ("sit", k)))
+            columns = xgame.CAT_CUT.columns
+            for d in range(xgame.CAT_DIRECTIONS):
+                for k in range(columns):
+                    frames.append(cut(image, xgame.CAT_CUT, k, xgame.CAT_WALK_FIRST_ROW + d,
+                                      ("walk", d, k)))
+            for k in range(xgame.CAT_PLAY_FRAMES):
+                frames.append(cut(image, xgame.CAT_CUT, k % columns,
+                                  xgame.CAT_PLAY_FIRST_ROW + k // columns, ("play", k)))
+            self.cats[name] = frames
 
         prefix = os.path.join(scratch, "score")
-        run_reference("text", os.path.join(graphics, "Pixeltype.ttf"), str(FONT_SIZE), prefix,
-                      *[f"score: {n}" for n in SCORES])
+        run_reference("text", os.path.join(graphics, "Pixeltype.ttf"), str(layout.font_size),
+                      prefix, *[f"score: {n}" for n in SCORES])
         self.scores = {}
         for i, n in enumerate(SCORES):
             glyphs = Image.open(f"{prefix}{i}.png").convert("RGBA")
             self.scores[n] = Sprite(Image.new("RGB", glyphs.size), glyphs.getchannel("A"))
         widest = max(s.size[0] for s in self.scores.values())
         tallest = max(s.size[1] for s in self.scores.values())
-        self.score_box = (SCORE_AT[0], SCORE_AT[1], SCORE_AT[0] + widest, SCORE_AT[1] + tallest)
+        sx, sy = layout.score_place
+        self.score_box = (sx, sy, sx + widest, sy + tallest)
         self._text_bases = {}
 
     def text_base(self, n):
         """The play screen without coin and cat, showing score n."""
         if n not in self._text_bases:
             base = self.play_base.copy()
-            self.scores[n].draw(base, SCORE_AT)
+            self.scores[n].draw(base, self.layout.score_place)
             self._text_bases[n] = base
         return self._text_bases[n]
 
@@ -254,7 +230,6 @@ def candidates(box, sprite, slack, lattice=1):
 
 def read_play(assets, shot, sheets, coin_hint=None):
     """The Scene that explains every pixel of `shot`, or None."""
-    x0, y0, x1, y1 = assets.score_box
     text_area = shot.crop(assets.score_box)
 
     def text_misses(n):
@@ -282,7 +257,7 @@ def read_play(assets, shot, sheets, coin_hint=None):
                 continue
             for sheet in sheets:
                 for frame in assets.cats[sheet]:
-                    for at in candidates(box, frame, 7, lattice=SPEED):
+                    for at in candidates(box, frame, 7, lattice=assets.speed):
                         if shows(shot, with_coin, frame, at):
                             whole = with_coin.copy()
                             frame.draw(whole, at)
@@ -291,121 +266,31 @@ def read_play(assets, shot, sheets, coin_hint=None):
     return None
 
 
-# ---- one game under its own X server --------------------------------------------------
+# ---- the game, seen through those pictures --------------------------------------------
 
-def _die_with_parent():
-    # A harness killed outright (a CTest timeout) must not leave the X server
-    # or the game behind.
-    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+class Player:
+    """An xgame.Game with the two screens read as this test knows them."""
 
-
-class Game:
-    def __init__(self, args, assets):
-        self.args = args
+    def __init__(self, game, layout, assets):
+        self.game = game
+        self.layout = layout
         self.assets = assets
-        self.xvfb = None
-        self.game = None
-        self.last_shot = None
         self.last_expected = None
-        self.stderr_file = None
-        self.workdir = tempfile.mkdtemp(prefix="tavro-play-")
-        try:
-            shutil.copytree(args.graphics, os.path.join(self.workdir, "graphics"))
-            self.files_before = self.listing()
-            self._start_xvfb()
-            self.env = dict(os.environ, DISPLAY=f":{self.display}")
-            self.env.pop("SDL_VIDEODRIVER", None)
-            self.stderr_file = tempfile.TemporaryFile()  # outside the working directory
-            self.game = subprocess.Popen([args.game], cwd=self.workdir, env=self.env,
-                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=self.stderr_file, preexec_fn=_die_with_parent)
-            self.window = self._find_window()
-        except BaseException:
-            self.shut_down()
-            raise
-
-    def listing(self):
-        found = []
-        for root, dirs, files in os.walk(self.workdir):
-            found += [os.path.relpath(os.path.join(root, f), self.workdir) for f in dirs + files]
-        return sorted(found)
-
-    def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x900x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + WAIT_LIMIT
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise Failure("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure(f"Xvfb ended with status {self.xvfb.wait()} before it was ready")
-            number += chunk
-        os.close(read_end)
-        self.display = int(number)
-
-    def tool(self, *command):
-        done = subprocess.run(command, env=self.env, capture_output=True, timeout=TOOL_LIMIT)
-        if done.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed: {done.stderr.decode().strip()}")
-        return done.stdout
-
-    def check_running(self):
-        if self.game.poll() is not None:
-            raise Failure(f"the game ended with status {self.game.returncode}: {self.stderr()}")
-
-    def stderr(self):
-        self.stderr_file.seek(0)
-        return self.stderr_file.read().decode(errors="replace").strip()
-
-    def _find_window(self):
-        deadline = time.monotonic() + WAIT_LIMIT
-        while time.monotonic() < deadline:
-            self.check_running()
-            done = subprocess.run(["xdotool", "search", "--name", "^tavro$"], env=self.env,
-                                  capture_output=True, text=True, timeout=TOOL_LIMIT)
-            ids = done.stdout.split()
-            if done.returncode == 0 and ids:
-                return ids[0]
-            time.sleep(0.05)
-        raise Failure('no window titled "tavro" appeared')
-
-    # ---- looking -------------------------------------------------------------------
 
     def shot(self):
-        raw = subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
-                             env=self.env, capture_output=True, timeout=TOOL_LIMIT).stdout
-        if len(raw) != WIDTH * HEIGHT * 3:
-            return None  # not mapped yet, or the wrong size: the callers say which
-        self.last_shot = Image.frombytes("RGB", (WIDTH, HEIGHT), raw)
-        return self.last_shot
+        found = self.game.shot()
+        return None if found is None else picture(found)
 
-    def wait_for(self, what, look, limit=WAIT_LIMIT):
-        """Polls screenshots until look(shot) returns something other than None."""
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline:
-            self.check_running()
-            shot = self.shot()
-            if shot is not None:
-                found = look(shot)
-                if found is not None:
-                    return found
-            time.sleep(0.01)
-        raise Failure(f"waited {limit:.0f} s for {what}")
+    def wait_for(self, what, look):
+        """Polls screenshots until look(picture) returns something other than None."""
+        return self.game.wait_shot(what, lambda found: look(picture(found)))
 
     def wait_selection(self, what="the selection screen"):
         self.last_expected = self.assets.selection
         return self.wait_for(what, lambda s: True if same(s, self.assets.selection) else None)
 
     def wait_play(self, what, test=lambda scene: True, sheets=None, coin_hint=None):
-        sheets = sheets or [p[0] for p in PICTURES]
+        sheets = sheets or list(self.layout.cats)
 
         def look(shot):
             scene = read_play(self.assets, shot, sheets, coin_hint)
@@ -413,113 +298,59 @@ class Game:
         self.last_expected = None
         return self.wait_for(what, look)
 
-    def wait_passes(self, switches=40):
-        """Waits until the game's main thread has blocked `switches` more times.
-        It blocks at least once a pass (the frame clock, presenting the
-        window), so this outlasts some passes where the screen shows none."""
-        status = f"/proc/{self.game.pid}/task/{self.game.pid}/status"
-
-        def count():
-            with open(status) as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        return int(line.split()[1])
-            raise Failure(f"no voluntary_ctxt_switches in {status}")
-        target = count() + switches
-        deadline = time.monotonic() + WAIT_LIMIT
-        while count() < target:
-            self.check_running()
-            if time.monotonic() > deadline:
-                raise Failure("the game ran no passes")
-            time.sleep(0.01)
-
-    # ---- input ---------------------------------------------------------------------
-
-    def click(self, point, button=1):
-        self.tool("xdotool", "mousemove", "--window", self.window, str(point[0]), str(point[1]),
-                  "click", str(button))
-
-    def point_at(self, point):
-        self.tool("xdotool", "mousemove", "--window", self.window, str(point[0]), str(point[1]))
-
-    def keys(self, action, names):
-        self.tool("xdotool", action, *names)
-
     def focus(self):
         # Keys go to the window under the pointer without a window manager;
         # keep the pointer inside the meadow, away from the back button.
-        self.point_at((WIDTH - 60, HEIGHT - 40))
-        self.tool("xdotool", "windowfocus", self.window)
+        self.game.focus(self.layout.pointer_rest())
 
-    # ---- ending --------------------------------------------------------------------
-
-    def close(self, limit=WAIT_LIMIT):
-        """Sends SIGTERM, the close request, and returns the exit status."""
-        self.game.send_signal(signal.SIGTERM)
-        try:
-            return self.game.wait(timeout=limit)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the game did not end within {limit:.0f} s of SIGTERM")
+    def click(self, point, button=1):
+        self.game.click(point, button)
 
     def save_artifacts(self, directory):
         os.makedirs(directory, exist_ok=True)
-        if self.last_shot is not None:
-            self.last_shot.save(os.path.join(directory, "last-shot.png"))
+        last = None if self.game.last_shot is None else picture(self.game.last_shot)
+        if last is not None:
+            last.save(os.path.join(directory, "last-shot.png"))
         if self.last_expected is not None:
             self.last_expected.save(os.path.join(directory, "expected.png"))
-            if self.last_shot is not None:
-                changed_mask(self.last_shot, self.last_expected).save(
+            if last is not None:
+                changed_mask(last, self.last_expected).save(
                     os.path.join(directory, "difference.png"))
         with open(os.path.join(directory, "game-stderr.txt"), "w") as f:
-            f.write(self.stderr())
-
-    def shut_down(self):
-        for proc in (self.game, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        if self.stderr_file is not None:
-            self.stderr_file.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+            f.write(self.game.stderr())
 
 
 # ---- scenarios -------------------------------------------------------------------------
 
-def centre_of(rect):
-    return (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2)
-
-
 def choose(g, sheet, button=1, point=None):
     """Clicks a picture and waits for the play screen; returns the scene."""
-    rect = g.assets.picture_rects[sheet]
-    g.click(point or centre_of(rect), button)
+    g.click(point or g.layout.cats[sheet].centre, button)
     scene = g.wait_play(f"the play screen after clicking the {sheet} picture")
     if scene.sheet != sheet:
         raise Failure(f"clicking the {sheet} picture chose {scene.sheet}")
-    if scene.cat_at != g.assets.cat_start:
-        raise Failure(f"the new cat stands at {scene.cat_at}, not at {g.assets.cat_start}")
+    start = g.layout.cat_start_rect[:2]
+    if scene.cat_at != start:
+        raise Failure(f"the new cat stands at {scene.cat_at}, not at {start}")
     return scene
 
 
 def go_back(g):
-    g.click(centre_of(g.assets.button_rect))
+    g.click(g.layout.button_centre())
     g.wait_selection("the selection screen after the back button")
 
 
 def wait_sitting(g, sheet, coin_hint=None):
-    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == ("sit", 5),
+    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == RESTING,
                        sheets=[sheet], coin_hint=coin_hint)
 
 
 def scenario_window(g):
-    name = g.tool("xdotool", "getwindowname", g.window).decode().strip()
-    if name != "tavro":
+    name = g.game.window_name()
+    if name != xgame.GAME_TITLE:
         raise Failure(f'the window is titled "{name}"')
-    info = g.tool("xwininfo", "-id", g.window).decode()
-    size = {line.split(":")[0].strip(): line.split(":")[1].strip()
-            for line in info.splitlines() if ":" in line}
-    if (size.get("Width"), size.get("Height")) != (str(WIDTH), str(HEIGHT)):
-        raise Failure(f"the drawing area is {size.get('Width')} x {size.get('Height')}")
+    size = g.game.window_size()
+    if size != g.layout.size:
+        raise Failure(f"the drawing area is {size[0]} x {size[1]}")
 
     # Until its first pass the window is empty (black); the first picture
     # it shows must be the selection screen, and it must stay.
@@ -537,7 +368,7 @@ def scenario_window(g):
 
 def choose_scenario(sheet):
     def run(g):
-        x, y, w, h = g.assets.picture_rects[sheet]
+        x, y, w, h = g.layout.cats[sheet].picture_rect
         cases = [  # button, where on the picture's rectangle
             (1, (x + w // 2, y + h // 2)),
             (2, (x, y)),                   # top-left pixel: on the edge, black
@@ -556,19 +387,20 @@ def choose_scenario(sheet):
 
 
 def scenario_click_outside(g):
-    rects = g.assets.picture_rects
-    points = [BUTTON_AT, (WIDTH - 1, 0), (0, HEIGHT - 1)]
-    for x, y, w, h in rects.values():  # the pixels just around each picture
-        points += [(x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y - 1),
-                   (x + w // 2, y + h), (x + w, y + h), (x - 1, y - 1)]
-    points = [p for p in points if not any(inside(r, p) for r in rects.values())]
+    rects = [cat.picture_rect for cat in g.layout.cats.values()]
+    w, h = g.layout.size
+    points = [g.layout.button_top_left, (w - 1, 0), (0, h - 1)]
+    for x, y, rw, rh in rects:  # the pixels just around each picture
+        points += [(x - 1, y + rh // 2), (x + rw, y + rh // 2), (x + rw // 2, y - 1),
+                   (x + rw // 2, y + rh), (x + rw, y + rh), (x - 1, y - 1)]
+    points = [p for p in points if not any(inside(r, p) for r in rects)]
     g.wait_selection()
     for i, point in enumerate(points):
         button = 1 + i % 5
         g.click(point, button)
         # A press is tested where the mouse is once its batch has been taken,
         # so the mouse stays here until the game has run passes past it.
-        g.wait_passes()
+        g.game.wait_passes()
         if not same(g.shot(), g.assets.selection):
             g.last_expected = g.assets.selection
             raise Failure(f"button {button} at {point}, outside every picture, "
@@ -581,26 +413,24 @@ def sign(v):
 
 
 def scenario_keypad(g):
+    speed = g.layout.speed
     g.wait_selection()
     choose(g, "creme")
     g.focus()
-    scene = wait_sitting(g, "creme", g.assets.coin_start)
+    scene = wait_sitting(g, "creme", g.layout.coin_start_rect[:2])
     # Rightwards first: the cat stays clear of the coin on the left.
     for key in ["KP_6", "KP_9", "KP_3", "KP_8", "KP_2", "KP_7", "KP_1", "KP_4"]:
         sx, sy, direction = KEYPAD[key]
         start = scene.cat_at
-        g.keys("keydown", [key])
-        try:
+        with g.game.holding(key):
             moving = g.wait_play(f"the cat to move on {key}", lambda s: s.cat_at != start,
                                  sheets=["creme"], coin_hint=scene.coin_at)
-        finally:
-            g.keys("keyup", [key])
         if moving.frame[:2] != ("walk", direction):
             raise Failure(f"{key} shows {moving.frame}, not the walk of direction {direction}")
         scene = wait_sitting(g, "creme", moving.coin_at)
         dx, dy = scene.cat_at[0] - start[0], scene.cat_at[1] - start[1]
-        steps = max(abs(dx), abs(dy)) // SPEED
-        if (sign(dx), sign(dy)) != (sx, sy) or dx % SPEED or dy % SPEED or \
+        steps = max(abs(dx), abs(dy)) // speed
+        if (sign(dx), sign(dy)) != (sx, sy) or dx % speed or dy % speed or \
                 (sx and sy and abs(dx) != abs(dy)) or steps < 1:
             raise Failure(f"{key} moved the cat by ({dx}, {dy})")
         print(f"{key}: moved ({dx}, {dy}), then sat")
@@ -610,51 +440,50 @@ def scenario_other_keys(g):
     g.wait_selection()
     choose(g, "creme")
     g.focus()
-    scene = wait_sitting(g, "creme", g.assets.coin_start)
+    scene = wait_sitting(g, "creme", g.layout.coin_start_rect[:2])
     others = ["Up", "Down", "Left", "Right"] + [str(d) for d in range(1, 10)]
-    g.keys("keydown", others)
-    try:
+    with g.game.holding(*others):
         # The coin turns one frame per 10 passes: three turns after the keys
         # went down, the game has read them for many passes.
         turns = [scene.coin_frame]
 
         def still(s):
-            if s.cat_at != scene.cat_at or s.frame != ("sit", 5):
+            if s.cat_at != scene.cat_at or s.frame != RESTING:
                 raise Failure(f"with {others} held the cat shows {s.frame} at {s.cat_at}")
             if s.coin_frame != turns[-1]:
                 turns.append(s.coin_frame)
             return True if len(turns) > 3 else None
         g.wait_play("the coin to turn three times", still, sheets=["creme"],
                     coin_hint=scene.coin_at)
-    finally:
-        g.keys("keyup", others)
 
 
 def collect_coin(g, sheet, scene, start_score):
     """Steers the cat onto the coin until the score text changes; returns the
     scene with the cat sitting again."""
     held = None
-    deadline = time.monotonic() + WAIT_LIMIT
-    size = g.assets.cat_size
+    deadline = time.monotonic() + xgame.WAIT_S
+    size = g.layout.cat_size
+    half_coin = (g.layout.coin_size[0] // 2, g.layout.coin_size[1] // 2)
+    near = 2 * g.layout.speed  # close enough on one axis to stop steering along it
     try:
         while scene.score == start_score:
             if time.monotonic() > deadline:
                 raise Failure("the cat did not reach the coin")
             cat = scene.cat_centre(size)
-            coin = (scene.coin_at[0] + 16, scene.coin_at[1] + 16)
-            want = tuple(sign(c - p) if abs(c - p) > 8 else 0 for p, c in zip(cat, coin))
+            coin = (scene.coin_at[0] + half_coin[0], scene.coin_at[1] + half_coin[1])
+            want = tuple(sign(c - p) if abs(c - p) > near else 0 for p, c in zip(cat, coin))
             key = STEER.get(want)
             if key != held:
                 if held:
-                    g.keys("keyup", [held])
+                    g.game.key_up(held)
                 held = key
                 if key:
-                    g.keys("keydown", [key])
+                    g.game.key_down(key)
             scene = g.wait_play("the cat on its way to the coin", sheets=[sheet],
                                 coin_hint=scene.coin_at)
     finally:
         if held:
-            g.keys("keyup", [held])
+            g.game.key_up(held)
     return wait_sitting(g, sheet)
 
 
@@ -686,7 +515,7 @@ def scenario_coin(g):
     choose(g, "creme")
     g.focus()
     scene = g.wait_play("the first play screen", sheets=["creme"])
-    if scene.score != 0 or scene.coin_at != g.assets.coin_start:
+    if scene.score != 0 or scene.coin_at != g.layout.coin_start_rect[:2]:
         raise Failure(f"the play screen starts with {scene}")
     first = pick_up(g, "creme", scene)
     if first.score != 1:
@@ -694,12 +523,21 @@ def scenario_coin(g):
         scored(g, "creme", first)
 
 
+def overlaps(a, b):
+    """Two (x, y, w, h) rectangles share at least one pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
 def scenario_back_keeps_score(g):
     g.wait_selection()
     choose(g, "mauschen")
     g.focus()
     scene = scored(g, "mauschen", g.wait_play("the first play screen", sheets=["mauschen"]))
-    if scene.cat_at == g.assets.cat_start:
+    # A coin that landed where a new cat starts would be taken by the very
+    # first pass after the choice: collect it once more, until it lies clear.
+    while overlaps((*scene.coin_at, *g.layout.coin_size), g.layout.cat_start_rect):
+        scene = pick_up(g, "mauschen", scene)
+    if scene.cat_at == g.layout.cat_start_rect[:2]:
         raise Failure("the cat is back at its start place before going back")
     go_back(g)
     again = choose(g, "clown", button=5)  # wheel step, and another cat
@@ -730,25 +568,25 @@ SCENARIOS = {
 }
 
 
-def play(args, assets, scenario):
-    g = None
-    try:
-        g = Game(args, assets)
-        scenario(g)
-        status = g.close()
-        if status != 0:
-            raise Failure(f"SIGTERM ended the game with status {status}: {g.stderr()}")
-        if g.stderr():
-            raise Failure(f"the game wrote on stderr: {g.stderr()}")
-        if g.listing() != g.files_before:
-            raise Failure(f"the game created files: {set(g.listing()) - set(g.files_before)}")
-    except Failure:
-        if g is not None and args.artifacts:
-            g.save_artifacts(os.path.join(args.artifacts, args.scenario))
-        raise
-    finally:
-        if g is not None:
-            g.shut_down()
+def play(args, layout, assets, scenario):
+    """One game in its own X server and working directory: the scenario, then
+    SIGTERM, which must end it with status 0, nothing on stderr and no file
+    created or changed."""
+    with xgame.session([args.game], layout.size, graphics=args.graphics) as game:
+        g = Player(game, layout, assets)
+        try:
+            scenario(g)
+            status = game.terminate()
+            if status != 0:
+                raise Failure(f"SIGTERM ended the game with {xgame.describe_status(status)}: "
+                              f"{game.stderr().strip()}")
+            if game.stderr().strip():
+                raise Failure(f"the game wrote on stderr: {game.stderr().strip()}")
+            game.work.check_unchanged()
+        except Failure:
+            if args.artifacts:
+                g.save_artifacts(os.path.join(args.artifacts, args.scenario))
+            raise
 
 
 def main():
@@ -760,22 +598,20 @@ def main():
     parser.add_argument("--artifacts")
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
-
-    # A CTest timeout or ^C still runs the clean-up below.
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(sig, lambda number, frame: sys.exit(f"stopped by signal {number}"))
+    xgame.install_signal_handlers()
 
     started = time.monotonic()
     try:
+        layout = xgame.Layout(args.reference, args.graphics)
         with tempfile.TemporaryDirectory(prefix="tavro-reference-") as scratch:
-            assets = Assets(args.graphics, args.reference, scratch)
-            play(args, assets, SCENARIOS[args.scenario])
+            assets = Assets(layout, args.graphics, args.reference, scratch)
+            play(args, layout, assets, SCENARIOS[args.scenario])
             if args.scenario == "close":
                 # The close request from the play screen as well.
                 def from_play(g):
                     g.wait_selection()
                     choose(g, "clown")
-                play(args, assets, from_play)
+                play(args, layout, assets, from_play)
     except Failure as failure:
         print(f"FAILED {args.scenario}: {failure}", file=sys.stderr)
         return 1

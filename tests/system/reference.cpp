@@ -4,10 +4,13 @@
 //                                                       the glyphs of TTF_RenderText_Solid,
 //                                                       black where drawn, clear elsewhere
 //   tavro_reference decode IN OUT.png                   IN as SDL2_image decodes it, RGBA
+//   tavro_reference layout                              the game's own placement constants
+//                                                       as JSON, for the harness that drives it
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "game.hpp"  // placement constants, screen size, GameState
 #include "sdl_handles.hpp"
 
 #include <cstdio>
@@ -99,6 +102,36 @@ void decode(const std::string& in, const std::string& out)
     save(rgba, out);
 }
 
+std::string json_point(Point p)
+{
+    return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + "]";
+}
+
+// Every number the harness needs that the game defines, so that no test
+// repeats one. Sizes that come from the art are read from the asset files.
+void layout()
+{
+    const GameState start;
+    std::printf("{\n"
+                "  \"screen\": %s,\n"
+                "  \"frame_rate\": %d,\n"
+                "  \"font_size\": %d,\n"
+                "  \"speed\": %d,\n"
+                "  \"tavro_pic_center\": %s,\n"
+                "  \"maus_pic_center\": %s,\n"
+                "  \"clown_pic_center\": %s,\n"
+                "  \"button_top_left\": %s,\n"
+                "  \"coin_start\": %s,\n"
+                "  \"cat_start\": %s,\n"
+                "  \"score_place\": %s\n"
+                "}\n",
+                json_point({screen_width, screen_height}).c_str(), frame_rate, font_size,
+                start.speed, json_point(tavro_pic_center).c_str(),
+                json_point(maus_pic_center).c_str(), json_point(clown_pic_center).c_str(),
+                json_point(button_top_left).c_str(), json_point(coin_start).c_str(),
+                json_point(cat_start).c_str(), json_point(score_place).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -113,8 +146,12 @@ int main(int argc, char* argv[])
             decode(args[1], args[2]);
             return 0;
         }
+        if (args.size() == 1 && args[0] == "layout") {
+            layout();
+            return 0;
+        }
         std::fprintf(stderr, "usage: tavro_reference text FONT SIZE OUT_PREFIX TEXT... | "
-                             "decode IN OUT.png\n");
+                             "decode IN OUT.png | layout\n");
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "tavro_reference: %s\n", failure.what());
     }

@@ -13,12 +13,18 @@ smooth and SDL_ttf's Solid renderer gives crisp blocks.
 Size: 900 units per em and 70 units per pixel, so at the game's point size
 90 (90 ppem) one font pixel is exactly 7 screen pixels. Ascent 7 pixels,
 descent 2 pixels: the line is 9 x 7 = 63 pixels tall.
+
+draw_text() letters the same glyphs straight into a picture, as pixels (the
+forest's sign). LABELS is a second, smaller alphabet in the same notation,
+3 x 5 capitals for captions (the cats' contact sheet); it is not in the TTF.
 """
 
 from pathlib import Path
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+from pix import rect
 
 FAMILY = "Tavro Pebble"
 STYLE = "Regular"
@@ -134,6 +140,34 @@ GLYPHS = {
 # Fallback box for anything outside the set.
 NOTDEF = "#### #..# #..# #..# #..# #..# ####"
 
+# The small caption alphabet: 3 x 5 capitals, for labels drawn into pictures.
+LABELS = {
+    " ": "... ... ... ... ...",
+    "-": "... ... ### ... ...",
+    "A": ".#. #.# ### #.# #.#",
+    "B": "##. #.# ##. #.# ##.",
+    "C": ".## #.. #.. #.. .##",
+    "D": "##. #.# #.# #.# ##.",
+    "E": "### #.. ##. #.. ###",
+    "F": "### #.. ##. #.. #..",
+    "G": ".## #.. #.# #.# .##",
+    "H": "#.# #.# ### #.# #.#",
+    "I": "### .#. .#. .#. ###",
+    "K": "#.# #.# ##. #.# #.#",
+    "L": "#.. #.. #.. #.. ###",
+    "M": "#.# ### ### #.# #.#",
+    "N": "##. #.# #.# #.# #.#",
+    "O": ".#. #.# #.# #.# .#.",
+    "P": "##. #.# ##. #.. #..",
+    "R": "##. #.# ##. #.# #.#",
+    "S": ".## #.. .#. ..# ##.",
+    "T": "### .#. .#. .#. .#.",
+    "U": "#.# #.# #.# #.# ###",
+    "V": "#.# #.# #.# #.# .#.",
+    "W": "#.# #.# ### ### #.#",
+    "Y": "#.# #.# .#. .#. .#.",
+}
+
 
 def glyph_rows(drawing):
     rows = drawing.split()
@@ -141,6 +175,34 @@ def glyph_rows(drawing):
     rows = [r.ljust(width, ".") for r in rows]
     assert len(rows) <= ROWS, drawing
     return rows + ["." * width] * (ROWS - len(rows))
+
+
+def text_width(text, scale, glyphs=GLYPHS):
+    """Width in pixels of text drawn by draw_text."""
+    w = 0
+    for ch in text:
+        rows = glyph_rows(glyphs[ch])
+        w += (len(rows[0]) + 1) * scale
+    return w - scale
+
+
+def draw_text(img, text, x, y, scale, col, shadow=None, glyphs=GLYPHS):
+    """Letters drawn into a picture, each font pixel a scale x scale square;
+    y is the top of the capitals. shadow: a colour drawn first, one pixel
+    down and right."""
+    for pass_col, off in ((shadow, 1), (col, 0)):
+        if pass_col is None:
+            continue
+        cx = x
+        for ch in text:
+            rows = glyph_rows(glyphs[ch])
+            for j, row in enumerate(rows):
+                for i, c in enumerate(row):
+                    if c == "#":
+                        rect(img, cx + i * scale + off, y + j * scale + off,
+                             cx + i * scale + off + scale - 1,
+                             y + j * scale + off + scale - 1, pass_col)
+            cx += (len(rows[0]) + 1) * scale
 
 
 def rectangles(rows):

@@ -1,9 +1,13 @@
-"""Small pixel-art helpers shared by the scene, UI and coin drawings.
+"""Small pixel-art helpers shared by all the drawings: text grids and
+stamping them, shapes (as sets of pixels, or drawn straight into a Pillow
+image), PNG saving and enlarging.
 
-Everything here works on Pillow images one pixel at a time; there is no
-antialiasing anywhere, so what you set is what ends up in the file.
+Everything works one pixel at a time; there is no antialiasing anywhere, so
+what you set is what ends up in the file. A pixel (x, y) counts as inside a
+shape when its centre (x + 0.5, y + 0.5) is.
 """
 
+import math
 from pathlib import Path
 
 from PIL import Image
@@ -28,6 +32,15 @@ def parse_grid(text):
     rows = [r for r in rows if r]
     width = max(len(r) for r in rows)
     return [r.ljust(width, ".") for r in rows]
+
+
+def parse_grids(text):
+    """Several text drawings set side by side, separated by spaces on every
+    line: a list of grids as parse_grid makes them, left to right."""
+    lines = [line.split() for line in text.strip("\n").splitlines() if line.strip()]
+    count = max(len(parts) for parts in lines)
+    return [parse_grid("\n".join(parts[k] if k < len(parts) else "." for parts in lines))
+            for k in range(count)]
 
 
 def stamp(img, grid, palette, x0, y0, flip=False):
@@ -78,27 +91,118 @@ def vline(img, x, y0, y1, col):
     rect(img, x, y0, x, y1, col)
 
 
+def inside_ellipse(x, y, cx, cy, rx, ry):
+    """Whether the centre of pixel (x, y) lies inside the ellipse."""
+    dx = (x + 0.5 - cx) / rx if rx else 9
+    dy = (y + 0.5 - cy) / ry if ry else 9
+    return dx * dx + dy * dy <= 1.0
+
+
+def ellipse_pixels(cx, cy, rx, ry):
+    """The set of pixels inside an ellipse (crisp, no smoothing)."""
+    return {(x, y)
+            for y in range(int(cy - ry) - 1, int(cy + ry) + 2)
+            for x in range(int(cx - rx) - 1, int(cx + rx) + 2)
+            if inside_ellipse(x, y, cx, cy, rx, ry)}
+
+
 def ellipse(img, cx, cy, rx, ry, col, cond=None):
-    """Filled ellipse from a plain inside test (crisp, no smoothing).
-    cond(x, y) may veto single pixels (used for dithered edges)."""
-    for y in range(int(cy - ry) - 1, int(cy + ry) + 2):
-        for x in range(int(cx - rx) - 1, int(cx + rx) + 2):
-            dx = (x + 0.5 - cx) / rx if rx else 9
-            dy = (y + 0.5 - cy) / ry if ry else 9
-            if dx * dx + dy * dy <= 1.0 and (cond is None or cond(x, y)):
-                put(img, x, y, col)
+    """Filled ellipse. cond(x, y) may veto single pixels (used for dithered
+    edges)."""
+    for x, y in ellipse_pixels(cx, cy, rx, ry):
+        if cond is None or cond(x, y):
+            put(img, x, y, col)
+
+
+def _nearest_on_segment(px, py, a, b):
+    """How far along segment a-b (0..1) the point nearest to (px, py) lies,
+    and its distance."""
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    ll = dx * dx + dy * dy
+    t = 0.0 if ll == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / ll))
+    return t, math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def _lengths(points):
+    """Distance along a polyline at each of its points."""
+    lens = [0.0]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        lens.append(lens[-1] + math.hypot(bx - ax, by - ay))
+    return lens
+
+
+def stroke_pixels(points, r, r_end=None):
+    """The pixels whose centres lie within r of a polyline; the radius may
+    taper linearly to r_end at the last point."""
+    if r_end is None:
+        r_end = r
+    lens = _lengths(points)
+    total = lens[-1] or 1.0
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    rr = max(r, r_end)
+    out = set()
+    for y in range(int(min(ys) - rr) - 1, int(max(ys) + rr) + 2):
+        for x in range(int(min(xs) - rr) - 1, int(max(xs) + rr) + 2):
+            for i in range(len(points) - 1):
+                a, b = points[i], points[i + 1]
+                t, d = _nearest_on_segment(x + 0.5, y + 0.5, a, b)
+                seg = math.hypot(b[0] - a[0], b[1] - a[1]) or 1.0
+                along = (lens[i] + t * seg) / total
+                if d <= r + (r_end - r) * along:
+                    out.add((x, y))
+                    break
+    return out
+
+
+def polyline_position(points):
+    """A function telling, for a pixel, how far along the polyline its
+    nearest point lies; it returns (distance, total length)."""
+    lens = _lengths(points)
+
+    def position(x, y):
+        best, best_s = 1e9, 0.0
+        for i in range(len(points) - 1):
+            a, b = points[i], points[i + 1]
+            t, d = _nearest_on_segment(x + 0.5, y + 0.5, a, b)
+            if d < best:
+                best, best_s = d, lens[i] + t * math.hypot(b[0] - a[0], b[1] - a[1])
+        return best_s, lens[-1]
+    return position
+
+
+def polygon_pixels(points):
+    """The pixels whose centres lie inside a polygon (even-odd rule)."""
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    out = set()
+    n = len(points)
+    for y in range(int(min(ys)) - 1, int(max(ys)) + 2):
+        for x in range(int(min(xs)) - 1, int(max(xs)) + 2):
+            px, py = x + 0.5, y + 0.5
+            inside = False
+            for i in range(n):
+                (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+                if (ay > py) != (by > py):
+                    if px < ax + (py - ay) * (bx - ax) / (by - ay):
+                        inside = not inside
+            if inside:
+                out.add((x, y))
+    return out
 
 
 def checker(x, y, phase=0):
     return (x + y + phase) % 2 == 0
 
 
-def save_png(img, path):
-    """8-bit RGB/RGBA PNG without any metadata chunks (so reruns match)."""
+def save_png(img, path, level=9):
+    """8-bit RGB/RGBA PNG without any metadata chunks (so reruns match),
+    deflated at zlib level `level`."""
     path = Path(path)
     path.parent.mkdir(parents=True, exist_ok=True)
     assert img.mode in ("RGB", "RGBA"), img.mode
-    img.save(path, format="PNG", optimize=False, compress_level=9)
+    img.save(path, format="PNG", optimize=False, compress_level=level)
 
 
 def enlarge(img, k):

@@ -176,31 +176,6 @@ def flower(img, x, y, petal, centre, stem):
     put(img, x, y, centre)
 
 
-def text_width(text, scale):
-    w = 0
-    for ch in text:
-        rows = font.glyph_rows(font.GLYPHS[ch])
-        w += (len(rows[0]) + 1) * scale
-    return w - scale
-
-
-def draw_text(img, text, x, y, scale, col, shadow=None):
-    """Letters from our own pixel font, drawn as pixels (scale x scale each)."""
-    for pass_col, off in ((shadow, 1), (col, 0)):
-        if pass_col is None:
-            continue
-        cx = x
-        for ch in text:
-            rows = font.glyph_rows(font.GLYPHS[ch])
-            for j, row in enumerate(rows):
-                for i, c in enumerate(row):
-                    if c == "#":
-                        rect(img, cx + i * scale + off, y + j * scale + off,
-                             cx + i * scale + off + scale - 1,
-                             y + j * scale + off + scale - 1, pass_col)
-            cx += (len(rows[0]) + 1) * scale
-
-
 # ---------------------------------------------------------------- forest
 
 # Each colour's next step towards the light, for sunbeams: stays inside the palette.
@@ -270,7 +245,7 @@ def draw_sign(img, cx, top):
     """A wooden board on two posts with the invitation painted on it."""
     title = "PICK A CAT"
     scale = 2
-    tw = text_width(title, scale)
+    tw = font.text_width(title, scale)
     bw = tw + 16
     bh = 30
     x0 = cx - bw // 2
@@ -309,7 +284,7 @@ def draw_sign(img, cx, top):
         for ny in (y0 + 5, y0 + 15, y0 + 25):
             put(img, nx, ny, P["bark3"])
     # lettering, centred, cream paint with a dark shadow
-    draw_text(img, title, cx - tw // 2, y0 + 8, scale, P["paint"], shadow=P["wood3"])
+    font.draw_text(img, title, cx - tw // 2, y0 + 8, scale, P["paint"], shadow=P["wood3"])
     # two painted paws beside the words
     paw = """
     .x.x.

@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# Builds tavro for the browser: build-web/index.html with tavro.js, tavro.wasm
+# and tavro.data, and build-web/tavro-web.zip holding those files.
+#
+# Installs the Debian packages it misses (Emscripten and its build tools),
+# then builds the libraries the game links (zlib, libpng, libjpeg-turbo,
+# FreeType, SDL2, SDL2_ttf) from Debian's source packages into a cache outside
+# the work tree:
+#     ${XDG_CACHE_HOME:-$HOME/.cache}/tavro-web/<key>/
+# where <key> is made from the source package versions and every flag used.
+# An entry counts only once its "complete" stamp is written, so an
+# interrupted build is started again from scratch, never taken as finished.
+# Later runs and fresh clones reuse a complete entry.
+#
+#     scripts/build-web.sh
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$root/build-web"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/tavro-web"
+jobs="$(nproc)"
+
+# emcc needs Debian's own Python and Node.js modules, whatever else is on PATH.
+export EMSDK_PYTHON=/usr/bin/python3
+export NODE_PATH=/usr/share/nodejs
+
+say() { echo "build-web: $*"; }
+fail() {
+    echo "build-web: $*" >&2
+    exit 1
+}
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+# ---- packages ------------------------------------------------------------------------
+packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
+missing=()
+for pkg in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$pkg")
+    fi
+done
+updated=no
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    updated=yes
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+        "${missing[@]}"
+fi
+
+# ---- library recipes -----------------------------------------------------------------
+# Everything below that shapes the libraries goes into the cache key.
+recipe=7  # raise when a step changes in a way the flags do not show
+
+# Source packages, in build order (each finds the ones before it in the prefix).
+sources=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf)
+# The game decoded pictures through SDL2_image before it read PNG and JPEG
+# itself; a checkout from before that still gets it (stb backend: no libpng or
+# libjpeg inside it).
+if grep -q 'SDL2_image' "$root/CMakeLists.txt"; then
+    sources+=(libsdl2-image)
+fi
+
+lib_cflags="-O2"
+cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$lib_cflags -DNDEBUG"
+    -DBUILD_SHARED_LIBS=OFF)
+declare -A flags=(
+    [zlib]="--static"
+    [libpng1.6]="-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF"
+    # CMake's own size check gets size_t wrong under emcmake ("Cannot determine
+    # word size"): say it.
+    [libjpeg-turbo]="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+        -DSIZE_T=4 -DHAVE_SIZE_T=TRUE"
+    [freetype]="-DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
+    [libsdl2]="-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF"
+    [libsdl2-ttf]="-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
+    [libsdl2-image]="-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF
+        -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
+        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF
+        -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF
+        -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
+        -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF"
+)
+
+# ---- source packages -----------------------------------------------------------------
+src_cache="$cache/sources"
+mkdir -p "$src_cache"
+
+have_deb_src() { apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; }
+
+ensure_deb_src() {
+    have_deb_src && return 0
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        say "adding deb-src entries next to /etc/apt/sources.list.d/debian.sources"
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        say "adding deb-src entries next to /etc/apt/sources.list"
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+    "${sudo[@]}" apt-get update
+    updated=yes
+    have_deb_src || fail "apt finds no source packages (no deb-src entries?)"
+}
+
+# Versions of a source package that apt knows, newest first.
+known_versions() {
+    local left=() rest best v
+    mapfile -t left < <(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
+    while [ ${#left[@]} -gt 0 ]; do
+        best="${left[0]}"
+        for v in "${left[@]}"; do
+            if dpkg --compare-versions "$v" gt "$best"; then best="$v"; fi
+        done
+        echo "$best"
+        rest=()
+        for v in "${left[@]}"; do
+            if [ "$v" != "$best" ]; then rest+=("$v"); fi
+        done
+        left=("${rest[@]}")
+    done
+}
+
+# The folder holding the downloaded source package NAME at VERSION.
+source_dir() { echo "$src_cache/${1}_${2//:/%}"; }
+
+# Downloads NAME=VERSION once; a folder counts only with its stamp.
+fetch_source() {
+    local name="$1" version="$2" dir tmp
+    dir="$(source_dir "$name" "$version")"
+    [ -f "$dir/.fetched" ] && return 0
+    tmp="$(mktemp -d "$src_cache/.fetch.XXXXXX")"
+    if (cd "$tmp" && apt-get source --download-only "$name=$version" >"$tmp/.log" 2>&1); then
+        rm -f "$tmp/.log"
+        touch "$tmp/.fetched"
+        rm -rf "$dir"
+        mv "$tmp" "$dir"
+        return 0
+    fi
+    rm -rf "$tmp"
+    return 1
+}
+
+# Picks the newest version of NAME that is cached or can be downloaded (the
+# newest security update's source is not always on the mirror).
+declare -A version_of
+choose_version() {
+    local name="$1" v cached=()
+    for dir in "$src_cache/${name}_"*/; do
+        [ -f "$dir/.fetched" ] && cached+=("$(basename "$dir")")
+    done
+    local versions
+    versions="$(known_versions "$name")"
+    if [ -z "$versions" ] && [ ${#cached[@]} -gt 0 ]; then
+        # No apt lists (an offline machine): the newest cached one.
+        v="$(printf '%s\n' "${cached[@]}" | sed "s/^${name}_//; s/%/:/" | sort -r --version-sort |
+            head -n 1)"
+        version_of[$name]="$v"
+        return 0
+    fi
+    while read -r v; do
+        [ -n "$v" ] || continue
+        if fetch_source "$name" "$v"; then
+            version_of[$name]="$v"
+            return 0
+        fi
+        say "no source for $name $v on the mirror, trying an older one"
+    done <<<"$versions"
+    fail "cannot download any version of the source package $name"
+}
+
+if ! have_deb_src; then
+    if [ "$updated" = no ]; then
+        "${sudo[@]}" apt-get update
+        updated=yes
+    fi
+    ensure_deb_src
+fi
+for name in "${sources[@]}"; do
+    choose_version "$name"
+done
+
+# ---- the cache entry -------------------------------------------------------------------
+emcc_version="$(emcc --version | head -n 1)"
+manifest="$(
+    echo "recipe $recipe"
+    echo "emcc $emcc_version"
+    echo "cmake ${cmake_common[*]}"
+    for name in "${sources[@]}"; do
+        echo "$name ${version_of[$name]} $(echo ${flags[$name]})"
+    done
+)"
+key="$(printf '%s\n' "$manifest" | sha256sum | cut -c1-16)"
+entry="$cache/$key"
+prefix="$entry/prefix"
+
+build_library() {
+    local name="$1" work="$entry/work/$1" dsc src
+    dsc="$(ls "$(source_dir "$name" "${version_of[$name]}")"/*.dsc)"
+    say "building $name ${version_of[$name]}"
+    rm -rf "$work"
+    mkdir -p "$work"
+    src="$work/src"
+    dpkg-source --no-check -x "$dsc" "$src" >"$work/unpack.log"
+    # shellcheck disable=SC2086 # the flags are words
+    case "$name" in
+    zlib)
+        (cd "$src" && CFLAGS="$lib_cflags" emconfigure ./configure ${flags[$name]} --prefix="$prefix" &&
+            emmake make -j"$jobs" libz.a && emmake make install) >"$work/build.log" 2>&1
+        ;;
+    libjpeg-turbo)
+        # Only the library: its tools are programs that do not link here.
+        emcmake cmake -S "$src" -B "$work/build" "${cmake_common[@]}" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DCMAKE_FIND_ROOT_PATH="$prefix" ${flags[$name]} >"$work/build.log" 2>&1
+        cmake --build "$work/build" --parallel "$jobs" --target jpeg-static >>"$work/build.log" 2>&1
+        mkdir -p "$prefix/lib" "$prefix/include"
+        cp "$work/build/libjpeg.a" "$prefix/lib/"
+        cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" \
+            "$prefix/include/"
+        ;;
+    *)
+        emcmake cmake -S "$src" -B "$work/build" "${cmake_common[@]}" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DCMAKE_FIND_ROOT_PATH="$prefix" ${flags[$name]} >"$work/build.log" 2>&1
+        cmake --build "$work/build" --parallel "$jobs" >>"$work/build.log" 2>&1
+        cmake --install "$work/build" >>"$work/build.log" 2>&1
+        ;;
+    esac
+}
+
+# After the install: fixes to the CMake packages that the prefix needs.
+patch_prefix() {
+    local config="$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
+    if [ -f "$config" ]; then
+        # With the stb backend SDL2_image links neither libjpeg nor libpng, but
+        # its package still asks for them.
+        sed -i 's/^\( *if(SDL2IMAGE_\(JPG\|PNG\) AND NOT SDL2IMAGE_VENDORED\)/\1 AND NOT SDL2IMAGE_BACKEND_STB/' \
+            "$config"
+    fi
+}
+
+build_entry() {
+    say "building the libraries into $entry"
+    rm -rf "$entry"
+    mkdir -p "$entry"
+    for name in "${sources[@]}"; do
+        if ! build_library "$name"; then
+            echo "build-web: building $name failed; the end of its log:" >&2
+            tail -n 40 "$entry/work/$name/build.log" >&2 || true
+            exit 1
+        fi
+    done
+    patch_prefix
+    rm -rf "$entry/work"
+    printf '%s\n' "$manifest" >"$entry/complete.tmp"
+    mv "$entry/complete.tmp" "$entry/complete"
+}
+
+mkdir -p "$cache"
+exec 9>"$cache/$key.lock"
+flock 9
+if [ -f "$entry/complete" ]; then
+    say "libraries from $entry"
+else
+    build_entry
+fi
+flock -u 9
+
+# ---- the game ----------------------------------------------------------------------------
+say "building the game into $out"
+log="$(mktemp)"
+# Hardening flags are Debian's for native code; they mean nothing to wasm-ld.
+emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DTAVRO_TESTS=OFF -DTAVRO_BENCH=OFF -DTAVRO_SYSTEM_TESTS=OFF -DTAVRO_HARDENING=OFF \
+    >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; fail "configuring the game failed"; }
+rm -f "$log"
+cmake --build "$out" --parallel "$jobs"
+
+# ---- the package: the folder as static files -----------------------------------------------
+player_files=(index.html tavro.js tavro.wasm tavro.data)
+for f in "${player_files[@]}"; do
+    [ -f "$out/$f" ] || fail "$out/$f was not built"
+done
+/usr/bin/python3 - "$out" "${player_files[@]}" <<'EOF'
+import os, sys, zipfile
+folder, names = sys.argv[1], sys.argv[2:]
+target = os.path.join(folder, "tavro-web.zip")
+with zipfile.ZipFile(target + ".tmp", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as pack:
+    for name in names:
+        info = zipfile.ZipInfo("tavro-web/" + name, date_time=(1980, 1, 1, 0, 0, 0))
+        info.external_attr = 0o644 << 16
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(folder, name), "rb") as f:
+            pack.writestr(info, f.read())
+os.replace(target + ".tmp", target)
+EOF
+total=0
+for f in "${player_files[@]}"; do
+    total=$((total + $(stat -c %s "$out/$f")))
+done
+say "done: $out/index.html ($total bytes for a player to download), $out/tavro-web.zip"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Tests the browser build: builds it (scripts/build-web.sh), builds the
+# desktop game beside it in build-web-desktop/, then plays the page in
+# headless Chromium and checks it against the desktop game under Xvfb
+# (tests/web/web_test.py). Installs the packages it misses; a tool that is
+# still missing afterwards fails the run, it never skips a test.
+#
+#     scripts/test-web.sh [unittest arguments, e.g. Keypad]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+"$root/scripts/build-web.sh"
+
+# The desktop game and its test tools, then the browser and its driver.
+"$root/scripts/deps.sh" test
+browser_packages=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils
+    imagemagick)
+missing=()
+for pkg in "${browser_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$pkg")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "test-web: installing ${missing[*]}"
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+        "${missing[@]}"
+fi
+for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool xwininfo import; do
+    command -v "$tool" >/dev/null || { echo "test-web: $tool is missing" >&2; exit 1; }
+done
+/usr/bin/python3 -c 'import selenium, PIL' || { echo "test-web: python3-selenium or python3-pil is missing" >&2; exit 1; }
+
+desktop="$root/build-web-desktop"
+cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BENCH=OFF >/dev/null
+cmake --build "$desktop" --parallel "$(nproc)" --target tavro tavro_reference
+
+/usr/bin/python3 "$root/tests/web/web_test.py" \
+    --web "$root/build-web" \
+    --game "$desktop/tavro" \
+    --reference "$desktop/tests/system/tavro_reference" \
+    --graphics "$root/graphics" "$@"

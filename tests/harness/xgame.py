@@ -1,0 +1,681 @@
+"""Runs the real game (or another SDL program) in an X server of its own.
+
+Used by the system tests (tests/system/play_test.py), the fault tests
+(tests/faults/faults.py) and the play measurement (scripts/measure-play.sh).
+Standard library only, so any Python 3.9 or newer runs it; the callers that
+compare pictures bring PIL themselves.
+
+What it does, in one place:
+  - Display: an Xvfb server of our own (-displayfd picks a free number).
+  - Workdir: a fresh working directory holding a copy of graphics/, with the
+    logs beside it, and a check that the game left it exactly as it was.
+  - Game: the program started there on the display; its window found, mouse
+    presses, wheel steps and keys sent with xdotool, screenshots taken with
+    ImageMagick's import, every wait a poll with a limit, stderr collected,
+    SIGTERM (the close request) and the exit status.
+  - Layout: where the game places things, read from the game's own
+    constants (`tavro_reference layout`) and from the asset files.
+
+Every process started here is tracked by its process id and killed when the
+caller ends, also when CTest ends it with SIGTERM (see install_signal_handlers)
+or kills it outright (the children die with their parent).
+"""
+
+import atexit
+import contextlib
+import ctypes
+import json
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+# ---- timings -----------------------------------------------------------------------
+# Generous: CI may be a loaded 2-core machine. None of them is a wait by itself;
+# each is the limit of a poll for something expected.
+WAIT_S = 60.0           # any one thing the game should do, normal build
+VALGRIND_WAIT_S = 240.0  # the same under valgrind
+TOOL_S = 30.0           # one xdotool, xwininfo or import call; a vanishing window can stall it
+END_S = 60.0            # the game ending after SIGTERM, or Xvfb after its own
+POLL_S = 0.02           # pause between two looks while polling
+
+XVFB_SCREEN = "1600x900x24"  # larger than the window, at the depth the game expects
+GAME_TITLE = "tavro"         # the game's window title
+
+
+class Failure(Exception):
+    """What a check or a wait found wrong; the message says what."""
+
+
+def describe_status(rc):
+    return f"killed by signal {-rc}" if rc < 0 else f"exit status {rc}"
+
+
+# ---- processes we started ------------------------------------------------------------
+
+_started = []  # Popen objects of this process's children, oldest first
+
+
+def _die_with_parent():
+    # A harness killed outright (CTest after its timeout) must not leave the X
+    # server or the game behind.
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def start(command, **popen_args):
+    """Starts a tracked child process; it dies with us. A program named by a
+    relative path is taken from our working directory, not the child's."""
+    popen_args.setdefault("stdin", subprocess.DEVNULL)
+    if os.sep in command[0]:
+        command = [os.path.abspath(command[0]), *command[1:]]
+    proc = subprocess.Popen(command, preexec_fn=_die_with_parent, **popen_args)
+    _started.append(proc)
+    return proc
+
+
+def stop(proc, limit=END_S, signal_first=None):
+    """Ends one tracked process by its id (after `signal_first`, if given, has
+    not ended it within `limit`) and reaps it; returns its exit status."""
+    if proc.poll() is None and signal_first is not None:
+        proc.send_signal(signal_first)
+        try:
+            proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            pass
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    if proc in _started:
+        _started.remove(proc)
+    return proc.returncode
+
+
+def stop_all():
+    """Kills every process started here that still runs, newest first."""
+    for proc in reversed(list(_started)):
+        stop(proc)
+
+
+def install_signal_handlers():
+    """CTest ends a test that runs too long with SIGTERM, a person with ^C:
+    either still runs every clean-up (finally blocks, then stop_all)."""
+    def leave(number, _frame):
+        sys.exit(f"stopped by signal {number}")
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, leave)
+    atexit.register(stop_all)
+
+
+def poll(what, test, limit=WAIT_S, alive=None):
+    """Calls test() until it returns something other than None and returns
+    that; alive(), if given, runs before each try and raises to give up early.
+    Raises Failure after `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while True:
+        if alive is not None:
+            alive()
+        found = test()
+        if found is not None:
+            return found
+        if time.monotonic() > deadline:
+            raise Failure(f"waited {limit:.0f} s for {what}")
+        time.sleep(POLL_S)
+
+
+# ---- the layout --------------------------------------------------------------------
+
+def png_size(path):
+    """(width, height) from a PNG's header."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def from_center(size, centre):
+    """(x, y, w, h) of a rectangle of `size` centred as the game centres it."""
+    w, h = size
+    return (centre[0] - w // 2, centre[1] - h // 2, w, h)
+
+
+def centre_of(rect):
+    x, y, w, h = rect
+    return (x + w // 2, y + h // 2)
+
+
+def inside(rect, point):
+    x, y, w, h = rect
+    return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+class Cut:
+    """How the game cuts a sheet: a grid of `columns` x `rows` equal cells, each
+    frame enlarged `scale` times. Columns count from 0, rows from 1."""
+
+    def __init__(self, columns, rows, scale):
+        self.columns, self.rows, self.scale = columns, rows, scale
+
+    def frame_size(self, sheet_size):
+        w, h = sheet_size
+        return (w // self.columns * self.scale, h // self.rows * self.scale)
+
+
+# The sheets as the game cuts them (src/game.cpp).
+BUTTON_CUT = Cut(6, 3, 3)
+BACK_BUTTON_CELL = (2, 2)  # column, row of the back button
+COIN_CUT = Cut(9, 1, 2)    # one frame per column
+CAT_CUT = Cut(4, 21, 5)
+CAT_SIT_CELLS = [(c, 5) for c in range(4)] + [(c, 6) for c in range(2)]
+CAT_WALK_FIRST_ROW = 7     # one row of frames for each of the 8 directions
+CAT_DIRECTIONS = 8
+CAT_PLAY_FIRST_ROW = 17    # the play frames, a row after another
+CAT_PLAY_FRAMES = 20
+
+
+class Cat:
+    def __init__(self, name, sheet, picture, centre):
+        self.name = name        # what tests call it
+        self.sheet = sheet      # graphics/ file with its frames
+        self.picture = picture  # graphics/ file shown on the selection screen
+        self.centre = centre    # centre of that picture, in window pixels
+        self.picture_rect = None
+
+
+class Layout:
+    """Where the game puts things, in window pixels. Numbers the game defines
+    come from `tavro_reference layout`; sizes of the art from graphics/."""
+
+    def __init__(self, reference, graphics):
+        try:
+            done = subprocess.run([reference, "layout"], capture_output=True, text=True,
+                                  timeout=TOOL_S)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            raise Failure(f"{reference} layout: {e}")
+        if done.returncode != 0:
+            raise Failure(f"{reference} layout failed: {done.stderr.strip()}")
+        data = json.loads(done.stdout)
+
+        def point(key):
+            return tuple(data[key])
+        self.size = point("screen")
+        self.width, self.height = self.size
+        self.frame_rate = data["frame_rate"]
+        self.font_size = data["font_size"]
+        self.speed = data["speed"]
+        self.button_top_left = point("button_top_left")
+        self.coin_start = point("coin_start")
+        self.cat_start = point("cat_start")
+        self.score_place = point("score_place")
+        # Drawing order on the selection screen, which is also the order in
+        # which a press is tested against the pictures.
+        self.cats = {
+            "creme": Cat("creme", "creme.png", "tavro_pic.png", point("tavro_pic_center")),
+            "mauschen": Cat("mauschen", "mauschen.png", "maus_pic.png",
+                            point("maus_pic_center")),
+            "clown": Cat("clown", "clown.png", "clown_pic.png", point("clown_pic_center")),
+        }
+
+        def art(name):
+            return png_size(os.path.join(graphics, name))
+        for cat in self.cats.values():
+            cat.picture_rect = from_center(art(cat.picture), cat.centre)
+        self.button_rect = (*self.button_top_left, *BUTTON_CUT.frame_size(art("buttons.png")))
+        self.coin_size = COIN_CUT.frame_size(art("coin.png"))
+        self.coin_start_rect = from_center(self.coin_size, self.coin_start)
+        self.cat_size = CAT_CUT.frame_size(art("creme.png"))
+        self.cat_start_rect = from_center(self.cat_size, self.cat_start)
+
+    def button_centre(self):
+        return centre_of(self.button_rect)
+
+    def beside_cat_start(self):
+        """A box (left, top, right, bottom) of the meadow just right of where a
+        new cat sits: only a cat that walked right shows in it."""
+        x, y, w, h = self.cat_start_rect
+        return (x + w + 20, y + h // 2 - 40, x + w + 120, y + h // 2 + 40)
+
+    def pointer_rest(self):
+        """A window position away from the back button and the pictures, to
+        leave the pointer at while keys are held."""
+        return (self.width - 60, self.height - 40)
+
+
+# ---- working directory -----------------------------------------------------------
+
+class Workdir:
+    """A fresh working directory `cwd` with a copy of graphics/; logs and
+    stderr go to `root`, beside it, so that they never count as a change."""
+
+    def __init__(self, graphics=None, prefix="tavro-"):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.cwd = os.path.join(self.root, "work")
+        os.mkdir(self.cwd)
+        if graphics is not None:
+            shutil.copytree(graphics, os.path.join(self.cwd, "graphics"))
+        self.stderr_path = os.path.join(self.root, "stderr.txt")
+        self.before = None
+
+    def graphics(self, name):
+        return os.path.join(self.cwd, "graphics", name)
+
+    def path(self, name):
+        """A file beside the working directory, for logs."""
+        return os.path.join(self.root, name)
+
+    def listing(self):
+        entries = []
+        for top, dirs, files in os.walk(self.cwd):
+            for n in dirs + files:
+                p = os.path.join(top, n)
+                st = os.lstat(p)
+                kind = "d" if os.path.isdir(p) else "f"
+                entries.append((os.path.relpath(p, self.cwd), kind,
+                                0 if kind == "d" else st.st_size,
+                                0 if kind == "d" else st.st_mtime_ns))
+        return sorted(entries)
+
+    def snapshot(self):
+        self.before = self.listing()
+
+    def check_unchanged(self):
+        after = self.listing()
+        if after != self.before:
+            added = sorted(e[0] for e in set(after) - set(self.before))
+            gone = sorted(e[0] for e in set(self.before) - set(after))
+            raise Failure(f"the working directory changed: new or changed {added}, "
+                          f"gone or changed {gone}")
+
+    def stderr(self):
+        try:
+            with open(self.stderr_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_to_end(command, work, env, limit=WAIT_S):
+    """Runs command in the working directory until it ends by itself, stderr to
+    work.stderr_path; returns the exit status. Snapshots the directory first."""
+    work.snapshot()
+    with open(work.stderr_path, "wb") as err:
+        proc = start(command, cwd=work.cwd, env=env, stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            return proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"still running after {limit:.0f} s")
+        finally:
+            stop(proc)
+
+
+def environment(drop=(), **extra):
+    """os.environ without the names in `drop`, with `extra` added."""
+    env = {k: v for k, v in os.environ.items() if k not in drop}
+    env.update(extra)
+    return env
+
+
+# ---- the X server ----------------------------------------------------------------
+
+class Display:
+    """An Xvfb server of our own on a free display number."""
+
+    def __init__(self):
+        self.log = tempfile.TemporaryFile()
+        read_end, write_end = os.pipe()
+        try:
+            # -noreset: the server would otherwise reset each time its last
+            # client leaves (a poll with xdotool, say) and drop or refuse the
+            # game's connection while it does.
+            self.server = start(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", XVFB_SCREEN,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.log)
+        finally:
+            os.close(write_end)
+        try:
+            number = b""
+            deadline = time.monotonic() + WAIT_S
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise Failure("Xvfb did not report its display number")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure(f"Xvfb ended ({describe_status(self.server.wait())}) before "
+                                  f"it was ready: {self.server_log()}")
+                number += chunk
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.env = environment(drop=("SDL_VIDEODRIVER",), DISPLAY=self.name)
+
+    def server_log(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").strip()
+
+    def run(self, *command):
+        """One X client call; None when it fails or stalls."""
+        try:
+            return subprocess.run(command, env=self.env, capture_output=True, timeout=TOOL_S)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def tool(self, *command):
+        """One X client call that must succeed; returns its stdout."""
+        done = self.run(*command)
+        if done is None:
+            raise Failure(f"{' '.join(command)} took over {TOOL_S:.0f} s")
+        if done.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {done.stderr.decode().strip()}")
+        return done.stdout
+
+    def cpu_ns(self):
+        return cpu_ns(self.server.pid)
+
+    def close(self):
+        stop(self.server, signal_first=signal.SIGTERM)
+        self.log.close()
+
+
+# ---- /proc ----------------------------------------------------------------------
+
+def cpu_ns(pid):
+    """CPU time of every thread of a process so far, in nanoseconds (the first
+    field of each task's schedstat: not rounded to clock ticks)."""
+    total = 0
+    task_dir = f"/proc/{pid}/task"
+    for tid in os.listdir(task_dir):
+        try:
+            with open(f"{task_dir}/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def status_field(pid, name, tid=None):
+    """One number of /proc/PID/status (or of one thread's status), as an int."""
+    path = f"/proc/{pid}/status" if tid is None else f"/proc/{pid}/task/{tid}/status"
+    with open(path) as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+    raise Failure(f"no {name} in {path}")
+
+
+# ---- screenshots ------------------------------------------------------------------
+
+class Shot:
+    """A screenshot of the drawing area: packed RGB bytes, rows top down."""
+
+    def __init__(self, size, rgb):
+        self.size = size
+        self.width, self.height = size
+        self.rgb = rgb
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.rgb[at:at + 3])
+
+    def region(self, box):
+        left, top, right, bottom = box
+        w = self.width
+        return b"".join(self.rgb[(y * w + left) * 3:(y * w + right) * 3]
+                        for y in range(top, bottom))
+
+    def zero_share(self):
+        return self.rgb.count(0) / len(self.rgb)
+
+    def drawn(self):
+        """Something drawn: a new window is black."""
+        return self.zero_share() < 0.5
+
+    def __eq__(self, other):
+        return isinstance(other, Shot) and self.size == other.size and self.rgb == other.rgb
+
+
+# ---- the game ---------------------------------------------------------------------
+
+class Game:
+    """A program running in a working directory on a display."""
+
+    def __init__(self, display, work, command, size, title=GAME_TITLE, wait_s=WAIT_S,
+                 env=None):
+        self.display = display
+        self.work = work
+        self.size = size  # the drawing area, (width, height)
+        self.title = title
+        self.wait_s = wait_s
+        self.window = None
+        self.held = []
+        self.last_shot = None
+        if work.before is None:
+            work.snapshot()
+        env = dict(display.env, **(env or {}))
+        with open(work.stderr_path, "wb") as err:
+            self.proc = start(command, cwd=work.cwd, env=env, stdout=subprocess.DEVNULL,
+                              stderr=err)
+        self.pid = self.proc.pid
+
+    # ---- state ----------------------------------------------------------------------
+
+    def stderr(self):
+        return self.work.stderr()
+
+    def check_running(self):
+        rc = self.proc.poll()
+        if rc is not None:
+            raise Failure(f"the game ended ({describe_status(rc)}); "
+                          f"stderr: {self.stderr().strip()!r}")
+
+    def poll(self, what, test, limit=None):
+        """Polls test() while the game runs; see poll()."""
+        return poll(what, test, self.wait_s if limit is None else limit, self.check_running)
+
+    def cpu_ns(self):
+        return cpu_ns(self.pid)
+
+    def peak_rss_kb(self):
+        return status_field(self.pid, "VmHWM")
+
+    def wait_passes(self, switches=40):
+        """Waits until the game's main thread has blocked `switches` more times.
+        It blocks at least once a pass (the frame clock, presenting the
+        window), so this outlasts some passes where the screen shows none."""
+        def count():
+            return status_field(self.pid, "voluntary_ctxt_switches", tid=self.pid)
+        target = count() + switches
+        self.poll(f"{switches} more passes", lambda: True if count() >= target else None)
+
+    # ---- the window ---------------------------------------------------------------
+
+    def find_window(self):
+        """The newest visible window with the title, or None. SDL may replace
+        its first window by another one while it sets up drawing."""
+        done = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                f"^{self.title}$")
+        ids = done.stdout.split() if done is not None and done.returncode == 0 else []
+        return ids[-1].decode() if ids else None
+
+    def wait_window(self):
+        self.window = self.poll(f'a window titled "{self.title}"', self.find_window)
+        return self.window
+
+    def shot(self):
+        """A screenshot of the window, or None while none can be taken (not
+        mapped yet, the wrong size); then the window is looked up again."""
+        if self.window is None:
+            self.window = self.find_window()
+            if self.window is None:
+                return None
+        done = self.display.run("import", "-window", self.window, "-depth", "8", "rgb:-")
+        w, h = self.size
+        if done is None or done.returncode != 0 or len(done.stdout) != w * h * 3:
+            self.window = self.find_window()
+            return None
+        self.last_shot = Shot(self.size, done.stdout)
+        return self.last_shot
+
+    def wait_shot(self, what, test, limit=None):
+        """Polls screenshots until test(shot) returns something other than None."""
+        def look():
+            shot = self.shot()
+            return None if shot is None else test(shot)
+        return self.poll(what, look, limit)
+
+    def wait_first_screen(self):
+        """The first drawn pass: the window showing anything but the black of
+        a new window. Returns that screenshot."""
+        try:
+            return self.wait_shot("a first drawn screen",
+                                  lambda shot: shot if shot.drawn() else None)
+        except Failure as e:
+            last = ("none taken" if self.last_shot is None else
+                    f"{self.last_shot.zero_share():.0%} zero bytes")
+            raise Failure(f"{e} (last window seen: {self.window}, last screenshot: {last})")
+
+    def wait_change(self, what, reference, box=None):
+        """A screenshot whose box (left, top, right, bottom) differs from the
+        same box of `reference`."""
+        box = box or (0, 0, *self.size)
+        old = reference.region(box)
+        return self.wait_shot(what, lambda shot: shot if shot.region(box) != old else None)
+
+    def wait_screen(self, what, expected):
+        return self.wait_shot(what, lambda shot: shot if shot == expected else None)
+
+    def window_name(self):
+        return self.display.tool("xdotool", "getwindowname", self.need_window()).decode().strip()
+
+    def window_size(self):
+        """The drawing area's (width, height) as the X server has it."""
+        info = self.display.tool("xwininfo", "-id", self.need_window()).decode()
+        fields = {line.split(":")[0].strip(): line.split(":")[1].strip()
+                  for line in info.splitlines() if ":" in line}
+        return (int(fields["Width"]), int(fields["Height"]))
+
+    def need_window(self):
+        return self.window or self.wait_window()
+
+    def raise_window(self):
+        """Puts the window above every other one on the display."""
+        self.display.tool("xdotool", "windowraise", self.need_window())
+
+    # ---- input ------------------------------------------------------------------
+    # Through XTEST, as from a real mouse and keyboard. With no window manager
+    # the keyboard follows the pointer.
+
+    def move_to(self, point):
+        self.display.tool("xdotool", "mousemove", "--window", self.need_window(),
+                          str(point[0]), str(point[1]))
+
+    def click(self, point, button=1):
+        """Presses and releases mouse button 1, 2 or 3 at a window position;
+        4 and 5 are one wheel step up and down (6 and 7 sideways)."""
+        self.display.tool("xdotool", "mousemove", "--window", self.need_window(),
+                          str(point[0]), str(point[1]), "click", str(button))
+
+    def wheel(self, point, steps):
+        """`steps` steps of the vertical wheel at a window position; up when
+        positive."""
+        button = "4" if steps > 0 else "5"
+        self.display.tool("xdotool", "mousemove", "--window", self.need_window(),
+                          str(point[0]), str(point[1]), "click", "--repeat",
+                          str(abs(steps)), button)
+
+    def focus(self, point):
+        """Puts the pointer at a window position and the keyboard focus on the
+        window."""
+        self.move_to(point)
+        self.display.tool("xdotool", "windowfocus", self.need_window())
+
+    def key_down(self, *names):
+        self.display.tool("xdotool", "keydown", *names)
+        self.held += [n for n in names if n not in self.held]
+
+    def key_up(self, *names):
+        self.display.tool("xdotool", "keyup", *names)
+        self.held = [n for n in self.held if n not in names]
+
+    @contextlib.contextmanager
+    def holding(self, *names):
+        """Keys held down for the block, released however it ends."""
+        self.key_down(*names)
+        try:
+            yield
+        finally:
+            if self.proc.poll() is None:
+                self.key_up(*names)
+
+    # ---- ending ----------------------------------------------------------------
+
+    def terminate(self, limit=None):
+        """Sends SIGTERM, which SDL turns into the close request; returns the
+        exit status."""
+        self.proc.send_signal(signal.SIGTERM)
+        self.proc.send_signal(signal.SIGCONT)  # in case it was paused
+        return self.wait_end(limit)
+
+    def pause(self):
+        """Stops the program (SIGSTOP) and waits until the kernel has."""
+        self.proc.send_signal(signal.SIGSTOP)
+        self.poll("the program to stop", lambda: True if self.state() in "Tt" else None)
+
+    def resume(self):
+        self.proc.send_signal(signal.SIGCONT)
+
+    def state(self):
+        """The one-letter state of /proc/PID/stat (R, S, T, ...)."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    def wait_end(self, limit=None):
+        """Waits for the game to end by itself; returns the exit status."""
+        limit = self.wait_s if limit is None else limit
+        try:
+            return self.proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the game still runs {limit:.0f} s later")
+
+    def close(self):
+        if self.held and self.proc.poll() is None:
+            self.display.run("xdotool", "keyup", *self.held)
+        stop(self.proc)
+
+
+@contextlib.contextmanager
+def session(command, size, graphics=None, prepare=None, work=None, **game_args):
+    """A working directory (a fresh one with a copy of `graphics`, unless
+    `work` is given), then prepare(work), a new Xvfb and the game on it;
+    yields the Game and removes all of it afterwards. `command` may be a
+    function of the working directory."""
+    own_work = work is None
+    work = work or Workdir(graphics)
+    display = game = None
+    try:
+        if prepare is not None:
+            prepare(work)
+        work.snapshot()
+        display = Display()
+        game = Game(display, work, command(work) if callable(command) else command, size,
+                    **game_args)
+        yield game
+    finally:
+        if game is not None:
+            game.close()
+        if display is not None:
+            display.close()
+        if own_work:
+            work.close()
