@@ -276,6 +276,12 @@ flock -u 9
 
 # ---- the game ----------------------------------------------------------------------------
 say "building the game into $out"
+# CMake remembers where it found each library: a build folder configured
+# against another cache entry starts afresh.
+if [ -f "$out/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$out/CMakeCache.txt"; then
+    rm -rf "$out"
+fi
 log="$(mktemp)"
 # Hardening flags are Debian's for native code; they mean nothing to wasm-ld.
 emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \

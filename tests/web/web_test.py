@@ -400,21 +400,24 @@ class Screens(PageTest):
                         blank_out(self.f.desktop.meadow_creme, moving)),
                         "the meadow differs from the desktop game's")
 
-    def test_a_wheel_step_chooses_a_cat(self):
+    def test_a_wheel_step_is_a_press(self):
+        """Browsers give a wheel step as 50 to 120 pixels or so, either way;
+        each is one press: on a cat it chooses it, on the button it goes back."""
         self.open_game()
         self.wait_forest("the forest screen")
         centre = self.layout.cats["clown"].centre
+        start = self.layout.cat_start_rect[:2]
         # Sideways steps are no presses.
         self.b.wheel(centre, delta_x=120)
         self.b.wait_passes(10)
         self.wait_forest("the forest screen after a sideways wheel step")
-        self.b.wheel(centre, delta_y=120)
-        self.choose_by_wheel_seen("clown")
-
-    def choose_by_wheel_seen(self, cat):
-        start = self.layout.cat_start_rect[:2]
-        self.wait_picture(f"{cat} on the meadow after a wheel step",
-                          lambda p: self.find_cat(p, cat, [start]))
+        for delta in (120, -120, 100, 53, -50):
+            with self.subTest(delta_y=delta):
+                self.b.wheel(centre, delta_y=delta)
+                self.wait_picture(f"clown on the meadow after a wheel step of {delta}",
+                                  lambda p: self.find_cat(p, "clown", [start]))
+                self.b.wheel(self.layout.button_centre(), delta_y=delta)
+                self.wait_forest(f"the forest screen after a wheel step of {delta} on the button")
 
     def test_the_back_button_returns_to_the_forest(self):
         self.open_game()
