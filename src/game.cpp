@@ -210,7 +210,8 @@ void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random, S
     move_cat(s, pressed);
     s.bg.draw(screen, {0, 0});
     if (s.score_font_shows != s.score) {
-        s.score_font = s.font.render_solid(score_text(s.score), black);
+        s.score_font =
+            s.font.render_solid(score_text(s.score), black).in_screen_layout(s.screen_format);
         s.score_font_shows = s.score;
     }
     s.score_font.draw(screen, score_place);

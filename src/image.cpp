@@ -435,6 +435,52 @@ bool Image::draw_runs(SDL_Surface& target, Point at) const
     return true;
 }
 
+namespace {
+
+// True when `copy` shows exactly the pixels that the 8-bit keyed `original`
+// shows: SDL keys a converted copy with the key's colour, and a drawn pixel
+// of that very colour would vanish from it.
+bool keys_alike(const SDL_Surface& original, const SDL_Surface& copy)
+{
+    Uint32 key = 0;
+    Uint32 copy_key = 0;
+    if (SDL_GetColorKey(const_cast<SDL_Surface*>(&original), &key) != 0 ||
+        SDL_GetColorKey(const_cast<SDL_Surface*>(&copy), &copy_key) != 0) {
+        return false;
+    }
+    const Uint32 colour = copy.format->Rmask | copy.format->Gmask | copy.format->Bmask;
+    for (int y = 0; y < original.h; ++y) {
+        const Uint8* in = row_of(original, y);
+        const auto* out = reinterpret_cast<const Uint32*>(row_of(copy, y));
+        for (int x = 0; x < original.w; ++x) {
+            if ((in[x] == key) != ((out[x] & colour) == (copy_key & colour))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Image Image::in_screen_layout(Uint32 screen_format) const
+{
+    SDL_Surface* src = surface_.get();
+    if (src->format->BytesPerPixel == 1 && SDL_HasColorKey(src) == SDL_TRUE) {
+        SDL_ClearError();
+        Image copy(SDL_ConvertSurfaceFormat(src, screen_format, 0), "cannot convert an image");
+        const SDL_Surface& c = *copy.surface();
+        if (four_bytes_a_pixel(c) && c.format->Amask == 0 && keys_alike(*src, c)) {
+            copy.prepare_for_drawing();
+            return copy;
+        }
+    }
+    SDL_ClearError();
+    Image same(SDL_ConvertSurfaceFormat(src, src->format->format, 0), "cannot copy an image");
+    same.opaque_ = opaque_;
+    return same;
+}
+
 Size Image::size() const
 {
     if (!surface_) {

@@ -60,6 +60,12 @@ public:
     // are not the key colour.
     void prepare_for_drawing();
 
+    // For an 8-bit keyed image (a rendered text, whose pixels SDL would
+    // look up in its palette one by one): a copy in the screen's own layout
+    // with the same key, prepared for drawing, when it shows exactly the same
+    // pixels. Otherwise a plain copy.
+    [[nodiscard]] Image in_screen_layout(Uint32 screen_format) const;
+
     [[nodiscard]] Size size() const;
     [[nodiscard]] int width() const { return size().w; }
     [[nodiscard]] int height() const { return size().h; }

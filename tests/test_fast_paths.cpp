@@ -355,3 +355,211 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
     EXPECT_EQ(differing, 0) << "play passes that differ";
     EXPECT_TRUE(cut_off_by_an_edge) << "the walks never reached an edge";
 }
+
+// ---- each shortcut against the SDL call it stands in for --------------------
+
+namespace {
+
+// A surface of `format` whose rows are `padding` bytes longer than its
+// pixels, its memory held by the caller.
+struct PaddedSurface {
+    std::vector<Uint32> memory;
+    Image image;
+
+    PaddedSurface(int w, int h, Uint32 format, int padding,
+                  const std::function<Rgba(int, int)>& paint)
+        : memory(static_cast<std::size_t>((w * 4 + padding) * h / 4 + 1))
+    {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(memory.data(), w, h, 32, w * 4 + padding, format);
+        image = Image(s, "padded surface");
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                put(image, x, y, paint(x, y));
+            }
+        }
+    }
+};
+
+// Pixels that differ from their neighbours, some black (the key), some with
+// alpha 0 or 128 (unblended shortcuts must ignore it), one (1, 0, 0) beside the key.
+Rgba mottled(int x, int y)
+{
+    if ((3 * x + y) % 4 == 0) {
+        return {0, 0, 0, static_cast<Uint8>(x % 2 == 0 ? 255 : 128)};
+    }
+    if (x == 1 && y == 0) {
+        return {1, 0, 0, 255};
+    }
+    return {static_cast<Uint8>(20 + 9 * x), static_cast<Uint8>(30 + 7 * y),
+            static_cast<Uint8>(x * y), static_cast<Uint8>((x + y) % 5 == 0 ? 0 : 255)};
+}
+
+// Where a picture of w x h lands on a 40 x 30 screen: inside, over each edge
+// and corner, and wholly off each side.
+std::vector<Point> places(int w, int h)
+{
+    return {{3, 2},   {-2, 5}, {40 - w + 2, 4}, {6, -1}, {5, 30 - h + 3}, {-w + 1, -1},
+            {39, 29}, {-w, 0}, {40, 0},         {0, -h}, {0, 30},         {-1000, -1000}};
+}
+
+// Draws `image` with the game's draw and `plain` with SDL_BlitSurface on two
+// copies of one patterned screen (with the given clip rectangle) and says
+// where they first differ.
+std::string against_sdl(const Image& image, SDL_Surface& plain, Point at, Uint32 screen_format,
+                        const SDL_Rect* clip = nullptr)
+{
+    Image a = patterned_screen(40, 30, screen_format);
+    Image b = patterned_screen(40, 30, screen_format);
+    SDL_SetClipRect(a.surface(), clip);
+    SDL_SetClipRect(b.surface(), clip);
+    image.draw(*a.surface(), at);
+    SDL_Rect dst{at.x, at.y, 0, 0};
+    SDL_BlitSurface(&plain, nullptr, b.surface(), &dst);
+    return first_difference(*a.surface(), *b.surface());
+}
+
+}  // namespace
+
+// Row copies and keyed copies give SDL's own pixels wherever the picture
+// lands, whatever its size, pitch and key, also inside a clip rectangle.
+TEST(FastPaths, CopiesDrawWhatSdlDraws)
+{
+    const SDL_Rect clip{4, 3, 25, 19};
+    for (const Uint32 screen_format :
+         {Uint32{SDL_PIXELFORMAT_RGB888}, Uint32{SDL_PIXELFORMAT_BGR888},
+          Uint32{SDL_PIXELFORMAT_ARGB8888}}) {
+        for (const Size size : {Size{1, 1}, Size{7, 3}, Size{33, 17}}) {
+            for (const int padding : {0, 12}) {
+                for (const bool keyed : {false, true}) {
+                    // The game's preparation, and SDL's blit of the same pixels
+                    // with the same settings.
+                    PaddedSurface fast(size.w, size.h, with_alpha(screen_format), padding, mottled);
+                    PaddedSurface plain(size.w, size.h, with_alpha(screen_format), padding,
+                                        mottled);
+                    for (Image* image : {&fast.image, &plain.image}) {
+                        image->make_opaque();
+                        image->set_color_key(keyed ? std::optional<Color>{black} : std::nullopt);
+                    }
+                    fast.image.prepare_for_drawing();  // runs, or the screen's layout
+                    SDL_SetSurfaceBlendMode(plain.image.surface(), SDL_BLENDMODE_NONE);
+                    const std::string what = std::string(SDL_GetPixelFormatName(screen_format)) +
+                                             " " + std::to_string(size.w) + "x" +
+                                             std::to_string(size.h) + " padding " +
+                                             std::to_string(padding) + (keyed ? " keyed" : "");
+                    for (const Point p : places(size.w, size.h)) {
+                        EXPECT_EQ(against_sdl(fast.image, *plain.image.surface(), p, screen_format),
+                                  "")
+                            << what << " at " << p.x << "," << p.y;
+                        EXPECT_EQ(against_sdl(fast.image, *plain.image.surface(), p, screen_format,
+                                              &clip),
+                                  "")
+                            << what << " at " << p.x << "," << p.y << ", clipped";
+                    }
+                    // The unprepared keyed copy, without runs.
+                    if (keyed) {
+                        Image target = patterned_screen(40, 30, screen_format);
+                        Image expected = patterned_screen(40, 30, screen_format);
+                        ASSERT_TRUE(copy_keyed(*plain.image.surface(), *target.surface(), {-3, 2}))
+                            << what;
+                        SDL_Rect dst{-3, 2, 0, 0};
+                        SDL_BlitSurface(plain.image.surface(), nullptr, expected.surface(), &dst);
+                        EXPECT_EQ(first_difference(*target.surface(), *expected.surface()), "")
+                            << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What SDL would change on the way (blending, modulation, another layout) is
+// left to SDL.
+TEST(FastPaths, CopiesLeaveToSdlWhatTheyCannotCopy)
+{
+    const Image screen888 = patterned_screen(40, 30, SDL_PIXELFORMAT_RGB888);
+    const Image screen565(SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 16, SDL_PIXELFORMAT_RGB565),
+                          "a 16-bit screen");
+    struct Case {
+        const char* what;
+        std::function<void(SDL_Surface&)> set_up;
+        const Image& screen;
+    };
+    const Case cases[] = {
+        {"blending", [](SDL_Surface& s) { SDL_SetSurfaceBlendMode(&s, SDL_BLENDMODE_BLEND); },
+         screen888},
+        {"alpha modulation", [](SDL_Surface& s) { SDL_SetSurfaceAlphaMod(&s, 200); }, screen888},
+        {"colour modulation", [](SDL_Surface& s) { SDL_SetSurfaceColorMod(&s, 255, 128, 255); },
+         screen888},
+        {"a 16-bit screen", [](SDL_Surface&) {}, screen565},
+    };
+    for (const Case& c : cases) {
+        for (const bool keyed : {false, true}) {
+            Image image = painted(7, 3, mottled).converted(SDL_PIXELFORMAT_RGB888);
+            image.set_color_key(keyed ? std::optional<Color>{black} : std::nullopt);
+            SDL_SetSurfaceBlendMode(image.surface(), SDL_BLENDMODE_NONE);
+            c.set_up(*image.surface());
+            EXPECT_FALSE(copy_rows(*image.surface(), *c.screen.surface(), {1, 1})) << c.what;
+            EXPECT_FALSE(copy_keyed(*image.surface(), *c.screen.surface(), {1, 1}) && keyed)
+                << c.what;
+        }
+    }
+    // A keyed image may not take the row copy; an ARGB one not the keyed copy onto ABGR.
+    Image keyed = painted(7, 3, mottled);
+    keyed.set_color_key(black);
+    SDL_SetSurfaceBlendMode(keyed.surface(), SDL_BLENDMODE_NONE);
+    const Image abgr = blank(40, 30, SDL_PIXELFORMAT_ABGR8888);
+    EXPECT_FALSE(copy_rows(*keyed.surface(), *blank(40, 30).surface(), {0, 0}));
+    EXPECT_FALSE(copy_keyed(*keyed.surface(), *abgr.surface(), {0, 0}));
+}
+
+// Enlarging by whole factors gives SDL_BlitScaled's blocks; other sizes and
+// layouts are left to SDL.
+TEST(FastPaths, EnlargingDrawsWhatSdlStretches)
+{
+    for (const Size size : {Size{1, 1}, Size{7, 3}, Size{32, 32}, Size{33, 17}}) {
+        for (const Size factor : {Size{1, 1}, Size{2, 3}, Size{4, 4}, Size{5, 5}}) {
+            for (const int padding : {0, 12}) {
+                PaddedSurface source(size.w, size.h, SDL_PIXELFORMAT_ARGB8888, padding, mottled);
+                const int w = size.w * factor.w;
+                const int h = size.h * factor.h;
+                Image ours = blank(w, h);
+                Image sdl = blank(w, h);
+                ASSERT_TRUE(enlarge_by_whole_factors(*source.image.surface(), *ours.surface()));
+                SDL_SetSurfaceBlendMode(source.image.surface(), SDL_BLENDMODE_NONE);
+                SDL_BlitScaled(source.image.surface(), nullptr, sdl.surface(), nullptr);
+                EXPECT_EQ(first_difference(*ours.surface(), *sdl.surface()), "")
+                    << size.w << "x" << size.h << " times " << factor.w << "x" << factor.h
+                    << " padding " << padding;
+            }
+        }
+    }
+    const Image source = painted(7, 3, mottled);
+    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(), *blank(15, 6).surface()));
+    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(), *blank(14, 7).surface()));
+    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(),
+                                          *blank(14, 6, SDL_PIXELFORMAT_ABGR8888).surface()));
+    // resized() takes SDL's way for them and still keeps nearest-neighbour colours.
+    EXPECT_EQ(source.resized({15, 6}).size(), (Size{15, 6}));
+}
+
+// The score text, rendered once per score and kept in the screen's layout,
+// draws exactly what SDL draws from the rendered text itself.
+TEST_F(RealAssets, TheKeptScoreTextDrawsLikeTheRenderedOne)
+{
+    const GameState s = start_up(window_layout);
+    for (const int score : {0, 7, 1234567890}) {
+        const Image rendered = s.font.render_solid(score_text(score), black);
+        const Image kept = rendered.in_screen_layout(window_layout);
+        EXPECT_FALSE(blended(kept));
+        for (const Point p : {Point{700, 30}, Point{-40, -10}, Point{1276 - 50, 740 - 20}}) {
+            Image a = patterned_screen(1276, 740);
+            Image b = patterned_screen(1276, 740);
+            kept.draw(*a.surface(), p);
+            SDL_Rect dst{p.x, p.y, 0, 0};
+            SDL_BlitSurface(rendered.surface(), nullptr, b.surface(), &dst);
+            EXPECT_EQ(first_difference(*a.surface(), *b.surface()), "")
+                << score_text(score) << " at " << p.x << "," << p.y;
+        }
+    }
+}
