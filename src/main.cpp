@@ -99,6 +99,9 @@ WindowPtr open_window()
     report_a_lost_display();
     SDL_SetWindowTitle(window.get(), window_title);
     set_window_icon(window.get());
+    // The game reads held keys, never text: without this SDL runs every key
+    // press through the input method (XIM under X11) to make text of it.
+    SDL_StopTextInput();
     return window;
 }
 

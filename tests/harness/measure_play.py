@@ -8,10 +8,13 @@ the game's window and frame clock that presents one prepared frame each pass)
 and the game with the cream cat walking right (keypad 6 held). Each is
 measured for S seconds of wall time (20 by default), alone: while one is
 measured the other is stopped (SIGSTOP) and its window lies underneath. The
-measuring goes floor, then game, in slices of T seconds (2 by default) taken
+measuring goes floor, then game, in slices of T seconds (1 by default) taken
 in turns, so that a change in what the rest of the machine does falls on both
 alike; --slice S gives one slice each, the floor's whole time before the
-game's.
+game's. The ratio game / floor is the median over the turns of each game
+slice's CPU against the floor slice just before it: a burst of other work on
+the machine spoils one turn, not the figure (the ratio of the totals is
+printed beside it).
 
 Measured: CPU time in nanoseconds from schedstat (all threads), peak
 resident memory (VmHWM), and the intervals between presented frames within a
@@ -51,6 +54,7 @@ class Measured:
         self.log = log  # the shim's present log
         self.wall_ns = self.cpu_ns = self.xvfb_ns = 0
         self.slices = []  # (start, end) in CLOCK_MONOTONIC ns, the shim's clock
+        self.slice_shares = []  # each slice's CPU as a share of one core
         self.peak_kb = None
         self.intervals_ms = []
 
@@ -71,6 +75,7 @@ class Measured:
         self.cpu_ns += cpu_end - cpu_start
         self.xvfb_ns += xvfb_end - xvfb_start
         self.slices.append((start, stop))
+        self.slice_shares.append((cpu_end - cpu_start) / (stop - start))
 
     def finish(self):
         """Reads the peak memory, ends the program with SIGTERM (it must end
@@ -151,7 +156,13 @@ def measure(args, layout):
         both[0].program.pause()
         both.append(start_game(args, layout, display, game_work))
         both[1].program.pause()
-        print(f"measuring {rounds} x {slice_s:.1f} s each, floor then game", flush=True)
+        # Both on the same core (the one this script started on), so that
+        # neither gets a faster or a busier core than the other.
+        core = {sorted(os.sched_getaffinity(0))[0]}
+        for m in both:
+            os.sched_setaffinity(m.program.pid, core)
+        print(f"measuring {rounds} x {slice_s:.1f} s each, floor then game, on core "
+              f"{min(core)}", flush=True)
         for _ in range(rounds):
             for turn, other in ((both[0], both[1]), (both[1], both[0])):
                 other.program.pause()
@@ -181,8 +192,8 @@ def main():
         parser.add_argument(f"--{name}", required=True)
     parser.add_argument("--seconds", type=float, default=20.0,
                         help="measured wall time of each program (default 20)")
-    parser.add_argument("--slice", type=float, default=2.0,
-                        help="length of one turn (default 2; as long as --seconds: one turn)")
+    parser.add_argument("--slice", type=float, default=1.0,
+                        help="length of one turn (default 1; as long as --seconds: one turn)")
     parser.add_argument("--check", action="store_true",
                         help="exit with status 3 when a target is missed")
     args = parser.parse_args()
@@ -201,12 +212,16 @@ def main():
         return 1
     print(floor.line())
     print(game.line())
-    ratio = game.share(game.cpu_ns) / floor.share(floor.cpu_ns)
+    totals = game.share(game.cpu_ns) / floor.share(floor.cpu_ns)
+    turns = [g / f for g, f in zip(game.slice_shares, floor.slice_shares) if f > 0]
+    ratio = statistics.median(turns) if turns else totals
     peak_mb = game.peak_kb * 1024 / 1e6
     ratio_met = ratio <= RATIO_TARGET
     rss_met = peak_mb <= RSS_TARGET_MB
     print(f"game / floor = {ratio:.2f}   (target <= {RATIO_TARGET:.2f}: "
           f"{'met' if ratio_met else 'MISSED'})")
+    print(f"  median of {len(turns)} turns, from {min(turns, default=0):.2f} to "
+          f"{max(turns, default=0):.2f}; ratio of the totals {totals:.2f}")
     print(f"game peak RSS = {peak_mb:.1f} MB ({game.peak_kb / 1024:.1f} MiB)   "
           f"(target <= {RSS_TARGET_MB} MB: {'met' if rss_met else 'MISSED'})")
     print(f"load average after: {load_average()}")
