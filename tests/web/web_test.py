@@ -401,8 +401,8 @@ class Screens(PageTest):
                         "the meadow differs from the desktop game's")
 
     def test_a_wheel_step_is_a_press(self):
-        """Browsers give a wheel step as 50 to 120 pixels or so, either way;
-        each is one press: on a cat it chooses it, on the button it goes back."""
+        # Browsers give a wheel step as 50 to 120 pixels or so, either way;
+        # each is one press: on a cat it chooses it, on the button it goes back.
         self.open_game()
         self.wait_forest("the forest screen")
         centre = self.layout.cats["clown"].centre
