@@ -54,7 +54,7 @@ fi
 
 # ---- library recipes -----------------------------------------------------------------
 # Everything below that shapes the libraries goes into the cache key.
-recipe=7  # raise when a step changes in a way the flags do not show
+recipe=8  # raise when a step changes in a way the flags do not show
 
 # Source packages, in build order (each finds the ones before it in the prefix).
 sources=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf)
@@ -87,6 +87,14 @@ declare -A flags=(
         -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
         -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF"
 )
+
+# One change to a source: libjpeg-turbo's Huffman decoder keeps a bit buffer
+# of size_t, 32 bits in wasm32 against 64 on the desktop, and so reads fewer
+# bytes ahead; a JPEG whose last bytes are damaged then decodes in the browser
+# and is refused on the desktop ("Premature end of JPEG file"). Upstream's
+# choice for x32, a 64-bit buffer where size_t has 32 bits, makes the two read
+# alike.
+jpeg_patch='s/^#elif defined(__x86_64__) \&\& defined(__ILP32__)$/#elif (defined(__x86_64__) \&\& defined(__ILP32__)) || defined(__wasm32__)/'
 
 # ---- source packages -----------------------------------------------------------------
 src_cache="$cache/sources"
@@ -193,6 +201,7 @@ manifest="$(
     echo "recipe $recipe"
     echo "emcc $emcc_version"
     echo "cmake ${cmake_common[*]}"
+    echo "libjpeg-turbo jdhuff.h: $jpeg_patch"
     for name in "${sources[@]}"; do
         echo "$name ${version_of[$name]} $(echo ${flags[$name]})"
     done
@@ -216,6 +225,8 @@ build_library() {
             emmake make -j"$jobs" libz.a && emmake make install) >"$work/build.log" 2>&1
         ;;
     libjpeg-turbo)
+        sed -i "$jpeg_patch" "$src/jdhuff.h"
+        grep -q '__wasm32__' "$src/jdhuff.h" || fail "cannot widen libjpeg-turbo's bit buffer"
         # Only the library: its tools are programs that do not link here.
         emcmake cmake -S "$src" -B "$work/build" "${cmake_common[@]}" \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
