@@ -58,12 +58,6 @@ recipe=8  # raise when a step changes in a way the flags do not show
 
 # Source packages, in build order (each finds the ones before it in the prefix).
 sources=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf)
-# The game decoded pictures through SDL2_image before it read PNG and JPEG
-# itself; a checkout from before that still gets it (stb backend: no libpng or
-# libjpeg inside it).
-if grep -q 'SDL2_image' "$root/CMakeLists.txt"; then
-    sources+=(libsdl2-image)
-fi
 
 lib_cflags="-O2"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$lib_cflags -DNDEBUG"
@@ -80,12 +74,6 @@ declare -A flags=(
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
     [libsdl2]="-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF"
     [libsdl2-ttf]="-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
-    [libsdl2-image]="-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF
-        -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
-        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF
-        -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF
-        -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-        -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF"
 )
 
 # One change to a source: libjpeg-turbo's Huffman decoder keeps a bit buffer
@@ -247,17 +235,6 @@ build_library() {
     esac
 }
 
-# After the install: fixes to the CMake packages that the prefix needs.
-patch_prefix() {
-    local config="$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
-    if [ -f "$config" ]; then
-        # With the stb backend SDL2_image links neither libjpeg nor libpng, but
-        # its package still asks for them.
-        sed -i 's/^\( *if(SDL2IMAGE_\(JPG\|PNG\) AND NOT SDL2IMAGE_VENDORED\)/\1 AND NOT SDL2IMAGE_BACKEND_STB/' \
-            "$config"
-    fi
-}
-
 build_entry() {
     say "building the libraries into $entry"
     rm -rf "$entry"
@@ -269,7 +246,6 @@ build_entry() {
             exit 1
         fi
     done
-    patch_prefix
     rm -rf "$entry/work"
     printf '%s\n' "$manifest" >"$entry/complete.tmp"
     mv "$entry/complete.tmp" "$entry/complete"
