@@ -101,9 +101,9 @@ ensure_deb_src() {
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
             "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
     fi
-    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get update || say "apt-get update failed: only cached sources can be used"
     updated=yes
-    have_deb_src || fail "apt finds no source packages (no deb-src entries?)"
+    have_deb_src || say "apt finds no source packages (no deb-src entries?)"
 }
 
 # Versions of a source package that apt knows, newest first.
@@ -172,9 +172,10 @@ choose_version() {
     fail "cannot download any version of the source package $name"
 }
 
+# Offline, with every source already cached, none of this has to work.
 if ! have_deb_src; then
     if [ "$updated" = no ]; then
-        "${sudo[@]}" apt-get update
+        "${sudo[@]}" apt-get update || say "apt-get update failed: only cached sources can be used"
         updated=yes
     fi
     ensure_deb_src
@@ -191,6 +192,7 @@ manifest="$(
     echo "cmake ${cmake_common[*]}"
     echo "libjpeg-turbo jdhuff.h: $jpeg_patch"
     for name in "${sources[@]}"; do
+        # shellcheck disable=SC2086,SC2116 # one line, the flags' line breaks squeezed
         echo "$name ${version_of[$name]} $(echo ${flags[$name]})"
     done
 )"
