@@ -6,14 +6,13 @@
 set(TAVRO_TESTS OFF)
 set(TAVRO_BENCH OFF)
 
-# SDL2's package names its static library SDL2::SDL2 as well; the others
-# only have the -static names.
-foreach(lib SDL2_ttf SDL2_image)
-  if(TARGET ${lib}::${lib}-static AND NOT TARGET ${lib}::${lib})
-    add_library(${lib}::${lib} INTERFACE IMPORTED)
-    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
-  endif()
-endforeach()
+# SDL2's package names its static library SDL2::SDL2 as well; SDL2_ttf's
+# has only the -static name.
+if(TARGET SDL2_ttf::SDL2_ttf-static AND NOT TARGET SDL2_ttf::SDL2_ttf)
+  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+  set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES
+    INTERFACE_LINK_LIBRARIES SDL2_ttf::SDL2_ttf-static)
+endif()
 
 # FreeType was built with zlib, but CMake's Freetype::Freetype does not say so.
 find_package(ZLIB REQUIRED)

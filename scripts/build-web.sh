@@ -54,16 +54,10 @@ fi
 
 # ---- library recipes -----------------------------------------------------------------
 # Everything below that shapes the libraries goes into the cache key.
-recipe=7  # raise when a step changes in a way the flags do not show
+recipe=8  # raise when a step changes in a way the flags do not show
 
 # Source packages, in build order (each finds the ones before it in the prefix).
 sources=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-ttf)
-# The game decoded pictures through SDL2_image before it read PNG and JPEG
-# itself; a checkout from before that still gets it (stb backend: no libpng or
-# libjpeg inside it).
-if grep -q 'SDL2_image' "$root/CMakeLists.txt"; then
-    sources+=(libsdl2-image)
-fi
 
 lib_cflags="-O2"
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$lib_cflags -DNDEBUG"
@@ -80,13 +74,15 @@ declare -A flags=(
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
     [libsdl2]="-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF"
     [libsdl2-ttf]="-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
-    [libsdl2-image]="-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF
-        -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
-        -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF
-        -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF
-        -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-        -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF"
 )
+
+# One change to a source: libjpeg-turbo's Huffman decoder keeps a bit buffer
+# of size_t, 32 bits in wasm32 against 64 on the desktop, and so reads fewer
+# bytes ahead; a JPEG whose last bytes are damaged then decodes in the browser
+# and is refused on the desktop ("Premature end of JPEG file"). Upstream's
+# choice for x32, a 64-bit buffer where size_t has 32 bits, makes the two read
+# alike.
+jpeg_patch='s/^#elif defined(__x86_64__) \&\& defined(__ILP32__)$/#elif (defined(__x86_64__) \&\& defined(__ILP32__)) || defined(__wasm32__)/'
 
 # ---- source packages -----------------------------------------------------------------
 src_cache="$cache/sources"
@@ -105,9 +101,9 @@ ensure_deb_src() {
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
             "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
     fi
-    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get update || say "apt-get update failed: only cached sources can be used"
     updated=yes
-    have_deb_src || fail "apt finds no source packages (no deb-src entries?)"
+    have_deb_src || say "apt finds no source packages (no deb-src entries?)"
 }
 
 # Versions of a source package that apt knows, newest first.
@@ -176,9 +172,10 @@ choose_version() {
     fail "cannot download any version of the source package $name"
 }
 
+# Offline, with every source already cached, none of this has to work.
 if ! have_deb_src; then
     if [ "$updated" = no ]; then
-        "${sudo[@]}" apt-get update
+        "${sudo[@]}" apt-get update || say "apt-get update failed: only cached sources can be used"
         updated=yes
     fi
     ensure_deb_src
@@ -193,7 +190,9 @@ manifest="$(
     echo "recipe $recipe"
     echo "emcc $emcc_version"
     echo "cmake ${cmake_common[*]}"
+    echo "libjpeg-turbo jdhuff.h: $jpeg_patch"
     for name in "${sources[@]}"; do
+        # shellcheck disable=SC2086,SC2116 # one line, the flags' line breaks squeezed
         echo "$name ${version_of[$name]} $(echo ${flags[$name]})"
     done
 )"
@@ -216,6 +215,8 @@ build_library() {
             emmake make -j"$jobs" libz.a && emmake make install) >"$work/build.log" 2>&1
         ;;
     libjpeg-turbo)
+        sed -i "$jpeg_patch" "$src/jdhuff.h"
+        grep -q '__wasm32__' "$src/jdhuff.h" || fail "cannot widen libjpeg-turbo's bit buffer"
         # Only the library: its tools are programs that do not link here.
         emcmake cmake -S "$src" -B "$work/build" "${cmake_common[@]}" \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -236,17 +237,6 @@ build_library() {
     esac
 }
 
-# After the install: fixes to the CMake packages that the prefix needs.
-patch_prefix() {
-    local config="$prefix/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
-    if [ -f "$config" ]; then
-        # With the stb backend SDL2_image links neither libjpeg nor libpng, but
-        # its package still asks for them.
-        sed -i 's/^\( *if(SDL2IMAGE_\(JPG\|PNG\) AND NOT SDL2IMAGE_VENDORED\)/\1 AND NOT SDL2IMAGE_BACKEND_STB/' \
-            "$config"
-    fi
-}
-
 build_entry() {
     say "building the libraries into $entry"
     rm -rf "$entry"
@@ -258,7 +248,6 @@ build_entry() {
             exit 1
         fi
     done
-    patch_prefix
     rm -rf "$entry/work"
     printf '%s\n' "$manifest" >"$entry/complete.tmp"
     mv "$entry/complete.tmp" "$entry/complete"

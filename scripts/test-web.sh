@@ -37,9 +37,16 @@ for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool
 done
 /usr/bin/python3 -c 'import selenium, PIL' || { echo "test-web: python3-selenium or python3-pil is missing" >&2; exit 1; }
 
+# The desktop game as play.sh builds it, and the tool that reads its layout.
 desktop="$root/build-web-desktop"
-cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BENCH=OFF >/dev/null
-cmake --build "$desktop" --parallel "$(nproc)" --target tavro tavro_reference
+"$root/scripts/cmake-build.sh" build-web-desktop --target tavro --target tavro_reference -- \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DTAVRO_WERROR=OFF \
+    -DTAVRO_SANITIZE=OFF \
+    -DTAVRO_HARDENING=ON \
+    -DTAVRO_TESTS=ON \
+    -DTAVRO_SYSTEM_TESTS=ON \
+    -DTAVRO_BENCH=OFF >/dev/null
 
 /usr/bin/python3 "$root/tests/web/web_test.py" \
     --web "$root/build-web" \

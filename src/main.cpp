@@ -243,13 +243,13 @@ EM_JS(double, animation_frame_time, (), {
 });
 // clang-format on
 
-Session* web_session = nullptr;
+// Lives from main() until the loop ends; the page outlives both.
+std::unique_ptr<Session> web_session;
 
 void stop_web_loop()
 {
     emscripten_cancel_main_loop();
-    delete web_session;  // state, window and platform close in that order
-    web_session = nullptr;
+    web_session.reset();  // state, window and platform close in that order
 }
 
 void web_pass(void* /*unused*/)
@@ -267,7 +267,7 @@ void web_pass(void* /*unused*/)
 
 int run()
 {
-    web_session = new Session;
+    web_session = std::make_unique<Session>();
     // fps 0: the browser's animation frames; main() returns and the page
     // keeps running the loop.
     emscripten_set_main_loop_arg(web_pass, nullptr, 0, false);

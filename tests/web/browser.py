@@ -222,10 +222,6 @@ class Browser:
         left, top, _, _ = self.canvas_box()
         return left + point[0] + 0.5, top + point[1] + 0.5
 
-    def move_to(self, point):
-        x, y = self._viewport_point(point)
-        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
-
     def press(self, point, button=1):
         """Moves to a canvas position, presses and releases mouse button 1, 2 or 3."""
         x, y = self._viewport_point(point)

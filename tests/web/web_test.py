@@ -139,9 +139,15 @@ def jpeg_cut_off(data):
     return data[:-2] + b"\0\0"
 
 
+def jpeg_second_half_zeroed(data):
+    half = len(data) // 2
+    return data[:half] + bytes(len(data) - half)
+
+
 DAMAGES = {  # case -> (file, damage, failing at start-up)
     "forest": ("forst_for_cats.png", png_with_bad_checksum, True),
     "meadow": ("grass_with_chicken.jpg", jpeg_cut_off, True),
+    "meadow-half": ("grass_with_chicken.jpg", jpeg_second_half_zeroed, True),
     "creme": ("creme.png", png_with_bad_checksum, False),
 }
 
@@ -401,8 +407,8 @@ class Screens(PageTest):
                         "the meadow differs from the desktop game's")
 
     def test_a_wheel_step_is_a_press(self):
-        """Browsers give a wheel step as 50 to 120 pixels or so, either way;
-        each is one press: on a cat it chooses it, on the button it goes back."""
+        # Browsers give a wheel step as 50 to 120 pixels or so, either way;
+        # each is one press: on a cat it chooses it, on the button it goes back.
         self.open_game()
         self.wait_forest("the forest screen")
         centre = self.layout.cats["clown"].centre
@@ -561,8 +567,8 @@ class Failures(PageTest):
         return [m for m in super().severe_console() if "tavro: " not in m]
 
     def test_a_damaged_start_up_asset_shows_its_error(self):
-        for case in ("forest", "meadow"):
-            with self.subTest(asset=DAMAGES[case][0]):
+        for case in ("forest", "meadow", "meadow-half"):
+            with self.subTest(case=case, asset=DAMAGES[case][0]):
                 line = self.f.desktop.errors[case]
                 self.assertTrue(line.startswith("tavro: ") and "\n" not in line, line)
                 self.open(f"damaged-{case}")
