@@ -13,6 +13,8 @@
 #                    installed game and the Debian package
 #   build-sanitize/  the unit tests and the soak run under AddressSanitizer and
 #                    UndefinedBehaviorSanitizer
+#   build-web/       the browser build (scripts/build-web.sh), played in headless
+#                    Chromium against the desktop game in build-web-desktop/
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs="$(nproc)"
@@ -91,7 +93,22 @@ stage_sanitize() {
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 }
 
-stages=(format game tests sanitize)
+# The browser build in headless Chromium, held to the desktop game under Xvfb.
+stage_web() {
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/tavro-web-tests.XXXXXX")
+    scripts/test-web.sh 2>&1 | tee "$log"
+    local ran
+    ran=$(sed -n 's/^web: \([0-9]\+\) passed, 0 failed, 0 skipped$/\1/p' "$log")
+    rm -f "$log"
+    [ -n "$ran" ] && [ "$ran" -gt 0 ] || {
+        echo "run-tests: the browser tests gave no passing summary" >&2
+        exit 1
+    }
+    tests_passed=$((tests_passed + ran))
+}
+
+stages=(format game tests sanitize web)
 
 # ---- run -----------------------------------------------------------------------
 wanted=("$@")
