@@ -305,13 +305,50 @@ class Workdir:
 def run_to_end(command, work, env, limit=WAIT_S):
     """Runs command in the working directory until it ends by itself, stderr to
     work.stderr_path; returns the exit status. Snapshots the directory first."""
+    return run_measured(command, work, env, limit).status
+
+
+class Ending:
+    """How a process ended: exit status, seconds since `since`, and its peak
+    resident memory in KiB (ru_maxrss from wait4, which also counts what the
+    process held between fork and exec)."""
+
+    def __init__(self, status, seconds, peak_kb):
+        self.status, self.seconds, self.peak_kb = status, seconds, peak_kb
+
+    def __str__(self):
+        return f"peak {self.peak_kb * 1024 / 1e6:.0f} MB, {self.seconds:.2f} s"
+
+
+def wait_measured(proc, limit, since=None):
+    """Waits up to `limit` seconds for a child started here to end and reaps
+    it with wait4; returns its Ending, timed from `since` (a time.monotonic())."""
+    since = time.monotonic() if since is None else since
+    deadline = time.monotonic() + limit
+    while True:
+        if proc.returncode is not None:
+            raise Failure("the process was reaped before its memory use could be read")
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid == proc.pid:
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            return Ending(proc.returncode, time.monotonic() - since, usage.ru_maxrss)
+        if time.monotonic() > deadline:
+            try:
+                peak = f" (peak {status_field(proc.pid, 'VmHWM') * 1024 / 1e6:.0f} MB so far)"
+            except (OSError, Failure):
+                peak = ""
+            raise Failure(f"still running after {limit:.0f} s{peak}")
+        time.sleep(POLL_S)
+
+
+def run_measured(command, work, env, limit=WAIT_S):
+    """run_to_end, returning the Ending: the time counts from the start."""
     work.snapshot()
     with open(work.stderr_path, "wb") as err:
+        started = time.monotonic()
         proc = start(command, cwd=work.cwd, env=env, stdout=subprocess.DEVNULL, stderr=err)
         try:
-            return proc.wait(timeout=limit)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"still running after {limit:.0f} s")
+            return wait_measured(proc, limit, started)
         finally:
             stop(proc)
 
@@ -648,6 +685,10 @@ class Game:
             return self.proc.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             raise Failure(f"the game still runs {limit:.0f} s later")
+
+    def wait_end_measured(self, since=None, limit=None):
+        """wait_end, returning the Ending (see wait_measured), timed from `since`."""
+        return wait_measured(self.proc, self.wait_s if limit is None else limit, since)
 
     def close(self):
         if self.held and self.proc.poll() is None:
