@@ -29,24 +29,40 @@ Groups (each one CTest test, so they run in parallel):
   valgrind       a short scripted session under valgrind's memcheck: choose a
                  cat, walk, back, choose another, SIGTERM; exit status 0 means
                  no memory error and no definite or indirect leak
+  hostile-KIND   the files of HOSTILE[KIND] (made by hostile.py: bombs that
+                 claim huge pictures, other formats, cut JPEGs, sparse files
+                 of gigabytes, PNGs that libpng refuses, damaged fonts) in
+                 place of start-up assets, headless; the error line must be
+                 exactly the expected one, within ERROR_S, with the game's
+                 peak memory (wait4's ru_maxrss) under PEAK_MB
+  hostile-KIND-sheets
+                 the same files as a cat's sheet, the picture clicked
+  hostile-good   files that must keep working (a meadow with bytes after its
+                 end, the forest in other PNG layouts): the selection screen,
+                 the intact art's pixel for pixel where the pixels are the same
+  lost-display   the game's own Xvfb killed under it: exit status 1 and one
+                 line of the game's own
 
 A new way to damage a file is one entry in DAMAGES: the sheet groups take it
-at once; its startup-KIND group needs its name in CMakeLists.txt.
+at once; its startup-KIND group needs its name in CMakeLists.txt. A new
+hostile file is one entry in HOSTILE.
 """
 
 import argparse
 import os
 import random
 import re
+import signal
 import struct
 import sys
 import time
-import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import xgame  # noqa: E402
 from xgame import Failure, describe_status  # noqa: E402
+import hostile  # noqa: E402
+from hostile import png_bytes, png_chunk  # noqa: E402
 
 # The order in which the game reads its assets before the first screen.
 STARTUP_ORDER = [
@@ -63,11 +79,6 @@ STARTUP_ORDER = [
 
 # ---- damage -------------------------------------------------------------------
 
-def png_chunk(tag, body):
-    return (struct.pack(">I", len(body)) + tag + body +
-            struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF))
-
-
 def scrambled_png(data, noise):
     """The same PNG with random pixel data: every chunk whole and its
     checksum right, so only the decoder can tell."""
@@ -81,15 +92,6 @@ def scrambled_png(data, noise):
         out += png_chunk(tag, body)
         at += 12 + length
     return out
-
-
-def png_bytes(width, height):
-    """A valid RGBA PNG, every pixel opaque grey."""
-    rows = b"".join(b"\0" + b"\x80\x80\x80\xff" * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" +
-            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            png_chunk(b"IDAT", zlib.compress(rows)) +
-            png_chunk(b"IEND", b""))
 
 
 def noise_for(path):
@@ -396,6 +398,358 @@ def valgrind_summary(log):
     return "\n".join(lines)
 
 
+# ---- hostile files --------------------------------------------------------------
+# Files made to cost the game time or memory, each put in place of a start-up
+# asset (headless) or of a cat's sheet (clicked). Every refusal must come
+# within ERROR_S of the start (or the click) with the game's peak memory under
+# PEAK_MB, as one line that names the file and gives the reason in full.
+
+ERROR_S = 10.0
+PEAK_MB = 256  # megabytes of 10^6 bytes
+
+MEADOW = "grass_with_chicken.jpg"
+FOREST = "forst_for_cats.png"
+FONT = "Pixeltype.ttf"
+BOMB_SIDE = 30000
+
+# The game's bounds, as its error lines give them.
+PICTURE_LIMITS = "at most 16384 a side and 16777216 in all"
+FILE_LIMIT = "at most 32 MiB"
+FRAMES_LIMIT_MIB = 64
+
+
+class Hostile:
+    """One hostile file. write(path, graphics) puts it at `path`, where the
+    original asset lies, from the intact art in `graphics`; reason(name) is
+    a regular expression for the whole error line after "tavro: ", given the
+    asset's name. `startup` lists the start-up assets it replaces, `sheet`
+    whether it replaces a cat's sheet too."""
+
+    def __init__(self, label, write, reason, startup=(), sheet=True):
+        self.label, self.write, self.reason = label, write, reason
+        self.startup, self.sheet = startup, sheet
+
+
+def put(make):
+    """A writer of the bytes make(path, graphics) returns."""
+    def write(path, graphics):
+        data = make(path, graphics)
+        with open(path, "wb") as f:
+            f.write(data)
+    return write
+
+
+def original(path, _graphics):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def intact(graphics, name):
+    with open(os.path.join(graphics, name), "rb") as f:
+        return f.read()
+
+
+def decode_refusal(reason):
+    return lambda name: rf"cannot decode graphics/{re.escape(name)}: {reason}"
+
+
+def too_large_picture(w, h):
+    return decode_refusal(re.escape(f"the picture is too large ({w} x {h} pixels; "
+                                    f"{PICTURE_LIMITS})"))
+
+
+def frames_refusal(cut, count, sheet_size):
+    fw, fh = cut.frame_size(sheet_size)
+    mib = fw * fh * 4 * count // (1024 * 1024)
+    return lambda name: re.escape(f"cannot cut graphics/{name}: its {count} frames of {fw} x {fh} "
+                                  f"pixels would take {mib} MiB (at most {FRAMES_LIMIT_MIB} MiB)")
+
+
+def sparse(size, keep=True):
+    """Pads the file at the path (or, with keep=False, a file of zeros) to
+    `size` bytes without writing them."""
+    def write(path, _graphics):
+        if not keep:
+            os.truncate(path, 0)
+        hostile.pad_sparse(path, size)
+    return write
+
+
+def too_large_file(size, verb="cannot read"):
+    return lambda name: re.escape(f"{verb} graphics/{name}: the file is too large ({size} bytes; "
+                                  f"{FILE_LIMIT})")
+
+
+def font_refusal(reason):
+    return lambda name: rf"cannot open font graphics/{re.escape(name)}: {reason}"
+
+
+def changed_font(*patches):
+    """The intact font with `patches`, (table, byte offset, struct format,
+    values...), written over it."""
+    def make(_path, graphics):
+        data = intact(graphics, FONT)
+        for tag, at, fmt, *values in patches:
+            data = hostile.patch_table(data, tag, at, fmt, *values)
+        return data
+    return put(make)
+
+
+CAT_FRAMES = (len(xgame.CAT_SIT_CELLS) + xgame.CAT_DIRECTIONS * xgame.CAT_CUT.columns +
+              xgame.CAT_PLAY_FRAMES)
+CUT_JPEG = r"(Corrupt JPEG data: premature end of data segment|Premature end of JPEG file)"
+G = BOMB_SIDE
+
+HOSTILE = {
+    "big-pictures": [
+        Hostile(f"a one-colour RGB PNG of {G} x {G}",
+                put(lambda p, g: hostile.uniform_png(G, G, hostile.RGB)),
+                too_large_picture(G, G), startup=(FOREST,)),
+        Hostile(f"a palette PNG of {G} x {G}",
+                put(lambda p, g: hostile.uniform_png(G, G, hostile.PALETTE)),
+                too_large_picture(G, G), startup=("maus_pic.png",)),
+        Hostile("a PNG of 20000 x 20000",
+                put(lambda p, g: hostile.uniform_png(20000, 20000, hostile.RGB)),
+                too_large_picture(20000, 20000), startup=("buttons.png",)),
+        Hostile("a JPEG header of 16000 x 16000",
+                put(lambda p, g: hostile.jpeg_header_claiming(intact(g, MEADOW), 16000, 16000)),
+                too_large_picture(16000, 16000), startup=(MEADOW,)),
+    ],
+    "other-formats": [
+        Hostile(f"a {len(make(G, G))}-byte {kind} claiming {G} x {G}",
+                put(lambda p, g, make=make: make(G, G)),
+                decode_refusal("not a PNG or JPEG picture"), startup=(FOREST, MEADOW))
+        for kind, make in hostile.OTHER_FORMATS.items()
+    ],
+    "frames": [
+        Hostile("a 4000 x 8400 sheet",
+                put(lambda p, g: hostile.uniform_png(4000, 8400, hostile.RGBA)),
+                too_large_picture(4000, 8400)),
+        Hostile("a 1024 x 4200 sheet",
+                put(lambda p, g: hostile.uniform_png(1024, 4200, hostile.RGBA)),
+                frames_refusal(xgame.CAT_CUT, CAT_FRAMES, (1024, 4200))),
+        Hostile("a 2048 x 4200 coin sheet",
+                put(lambda p, g: hostile.uniform_png(2048, 4200, hostile.RGBA)),
+                frames_refusal(xgame.COIN_CUT, xgame.COIN_CUT.columns, (2048, 4200)),
+                startup=("coin.png",), sheet=False),
+    ],
+    "cut-jpeg": [
+        Hostile("the meadow cut in half, FF D9 after it",
+                put(lambda p, g: (lambda m: m[:len(m) // 2] + b"\xff\xd9")(intact(g, MEADOW))),
+                decode_refusal(CUT_JPEG), startup=(MEADOW,)),
+        Hostile("the meadow as a progressive JPEG cut after a third",
+                put(lambda p, g: (lambda m: m[:len(m) // 3])(
+                    hostile.progressive_jpeg(os.path.join(g, MEADOW)))),
+                decode_refusal(CUT_JPEG), startup=(MEADOW,)),
+        Hostile(f"a header-only JPEG claiming {G} x {G}",
+                put(lambda p, g: hostile.jpeg_header_claiming(intact(g, MEADOW), G, G)),
+                too_large_picture(G, G), startup=(MEADOW,)),
+    ],
+    "large-files": [
+        Hostile("2.5 GiB of zeros", sparse(5 << 29, keep=False), too_large_file(5 << 29),
+                startup=(FOREST,)),
+        Hostile("the PNG padded to 2^32 + 7 bytes", sparse((1 << 32) + 7),
+                too_large_file((1 << 32) + 7), startup=(FOREST,)),
+        Hostile("the font padded to 2.5 GiB", sparse(5 << 29), too_large_file(5 << 29),
+                startup=(FONT,), sheet=False),
+    ],
+    "png-chunks": [
+        Hostile("an unknown critical chunk",
+                put(lambda p, g: hostile.with_chunk_after_header(original(p, g), b"ABCD")),
+                decode_refusal("ABCD: unhandled critical chunk"), startup=(FOREST,)),
+        Hostile("a chunk name with a NUL byte",
+                put(lambda p, g: hostile.with_chunk_after_header(original(p, g), b"ab\0d")),
+                decode_refusal(r"ab\[00\]d: invalid chunk type"), startup=(FOREST,)),
+        Hostile("a 4-byte palette", put(lambda p, g: hostile.small_palette_png([b"\0" * 4])),
+                decode_refusal("PLTE: invalid"), startup=(FOREST,)),
+        Hostile("a second palette",
+                put(lambda p, g: hostile.small_palette_png([b"\0\0\0\xff\xff\xff"] * 2)),
+                decode_refusal("PLTE: duplicate"), startup=(FOREST,)),
+        Hostile("a zlib header announcing a 256-byte window",
+                put(lambda p, g: hostile.with_narrow_window(original(p, g))),
+                decode_refusal("IDAT: invalid distance too far back"), startup=(FOREST,)),
+    ],
+    "fonts": [
+        Hostile("the font with its loca table zeroed",
+                put(lambda p, g: hostile.zero_table(intact(g, FONT), b"loca")),
+                font_refusal("its glyph for '.' has no ink"), startup=(FONT,), sheet=False),
+        Hostile("the font with its hhea table zeroed",
+                put(lambda p, g: hostile.zero_table(intact(g, FONT), b"hhea")),
+                font_refusal("its glyph for '.' does not advance"), startup=(FONT,), sheet=False),
+        Hostile("the font with 1 unit per em", changed_font((b"head", 18, ">H", 1)),
+                font_refusal(".+"), startup=(FONT,), sheet=False),
+    ],
+}
+
+# Fonts the game accepts today, or refuses only after taking far more memory
+# and time than allowed; not in CMakeLists.txt until it bounds how large a
+# font may draw (run by hand: faults.py fonts-extreme ...).
+HOSTILE["fonts-extreme"] = [
+    Hostile("the font with 16 units per em", changed_font((b"head", 18, ">H", 16)),
+            font_refusal(".+"), startup=(FONT,), sheet=False),
+    Hostile("the font with 16 units per em and every advance 65535",
+            put(lambda p, g: hostile.patch_table(hostile.with_advances(intact(g, FONT), 65535),
+                                                 b"head", 18, ">H", 16)),
+            font_refusal(".+"), startup=(FONT,), sheet=False),
+    Hostile("the font with 16 units per em and the largest ascender and descender",
+            changed_font((b"head", 18, ">H", 16), (b"hhea", 4, ">hh", 32767, -32768),
+                         (b"OS/2", 68, ">hh", 32767, -32768), (b"OS/2", 74, ">HH", 65535, 65535)),
+            font_refusal(".+"), startup=(FONT,), sheet=False),
+    Hostile("the font with the largest ascender and descender",
+            changed_font((b"hhea", 4, ">hh", 32767, -32768), (b"OS/2", 68, ">hh", 32767, -32768),
+                         (b"OS/2", 74, ">HH", 65535, 65535)),
+            font_refusal(".+"), startup=(FONT,), sheet=False),
+]
+
+
+def check_refusal(work, ending, name, reason):
+    """Exit status 1, within ERROR_S and PEAK_MB, exactly one stderr line
+    "tavro: " + reason(name), nothing written; returns the line and figures."""
+    lines = work.stderr().splitlines()
+    wrong = []
+    if ending.status != 1:
+        wrong.append(f"{describe_status(ending.status)}, wanted exit status 1")
+    if len(lines) != 1:
+        wrong.append(f"{len(lines)} lines on stderr, wanted 1")
+    elif not re.fullmatch("tavro: " + reason(name), lines[0]):
+        wrong.append(f"the line is not /tavro: {reason(name)}/")
+    if ending.seconds > ERROR_S:
+        wrong.append(f"it ended after {ending.seconds:.1f} s (at most {ERROR_S:.0f})")
+    if ending.peak_kb * 1024 > PEAK_MB * 1000 * 1000:
+        wrong.append(f"it took {ending.peak_kb * 1024 / 1e6:.0f} MB at its peak "
+                     f"(at most {PEAK_MB})")
+    if wrong:
+        raise Failure(f"{'; '.join(wrong)}; stderr: {lines!r}")
+    work.check_unchanged()
+    return f"{lines[0]} ({ending})"
+
+
+def hostile_startup_cases(kind):
+    def make(run, item, asset):
+        def case():
+            work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
+            try:
+                item.write(work.graphics(asset), run.graphics)
+                env = xgame.environment(drop=("DISPLAY",), SDL_VIDEODRIVER="dummy")
+                try:
+                    ending = xgame.run_measured([run.tavro], work, env, limit=ERROR_S)
+                except Failure as e:
+                    raise Failure(f"{e}: start-up did not fail")
+                return check_refusal(work, ending, asset, item.reason)
+            finally:
+                work.close()
+        return case
+    return lambda run: [(f"{asset} as {item.label}", make(run, item, asset))
+                        for item in HOSTILE[kind] for asset in item.startup]
+
+
+def hostile_sheet_cases(kind):
+    def make(run, item, cat):
+        def body(game):
+            game.wait_first_screen()
+            clicked = time.monotonic()
+            game.click(cat.centre)
+            return check_refusal(game.work, game.wait_end_measured(clicked, ERROR_S), cat.sheet,
+                                 item.reason)
+        return lambda: run.on_display(
+            body, prepare=lambda work: item.write(work.graphics(cat.sheet), run.graphics))
+
+    def cases(run):
+        cats = list(run.layout.cats.values())
+        items = [item for item in HOSTILE[kind] if item.sheet]
+        return [(f"{cats[n % 3].sheet} as {item.label}, picture clicked",
+                 make(run, item, cats[n % 3])) for n, item in enumerate(items)]
+    return cases
+
+
+# Files that must keep working: (what, asset, make(graphics) -> bytes, whether
+# the first screen must be the intact art's, pixel for pixel).
+def kept_files(graphics):
+    meadow = intact(graphics, MEADOW)
+    files = [("the meadow followed by 4096 zero bytes", MEADOW, meadow + b"\0" * 4096, True),
+             ("the meadow followed by a line of text", MEADOW,
+              meadow + b"saved by an image editor\n", True)]
+    for what, (data, same) in hostile.forest_variants(os.path.join(graphics, FOREST)).items():
+        files.append((f"the forest as {what} PNG", FOREST, data, same))
+    return files
+
+
+def steady_screen(game):
+    """The first drawn screen, taken once two shots in a row agree."""
+    last = [game.wait_first_screen()]
+
+    def twice(shot):
+        if shot == last[0]:
+            return shot
+        last[0] = shot
+        return None
+    return game.wait_shot("the same screen in two shots in a row", twice)
+
+
+def differing_pixels(a, b):
+    return sum(a.rgb[i:i + 3] != b.rgb[i:i + 3] for i in range(0, len(a.rgb), 3))
+
+
+def hostile_good_cases(run):
+    intact_screen = []
+
+    def first(game):
+        intact_screen.append(steady_screen(game))
+        check_clean_exit(game.work, game.terminate())
+        return "the selection screen, exit status 0, stderr empty"
+
+    def make(asset, data, same):
+        def prepare(work):
+            with open(work.graphics(asset), "wb") as f:
+                f.write(data)
+
+        def body(game):
+            shot = game.wait_first_screen()
+            said = "a first screen"
+            if same:
+                try:
+                    game.wait_screen("the intact art's selection screen", intact_screen[0])
+                except Failure as e:
+                    last = game.last_shot or shot
+                    raise Failure(f"{e}; {differing_pixels(last, intact_screen[0])} pixels "
+                                  "differ in the last shot")
+                said = "the intact art's selection screen"
+            check_clean_exit(game.work, game.terminate())
+            return f"{said}, exit status 0, stderr empty"
+        return lambda: run.on_display(body, prepare=prepare)
+    return [("intact art", lambda: run.on_display(first))] + [
+        (f"{what} ({len(data)} bytes)", make(asset, data, same))
+        for what, asset, data, same in kept_files(run.graphics)]
+
+
+def lost_display_cases(run):
+    """The X server goes away under a running game: one line of the game's own."""
+    def make(sig, on_play):
+        def body(game):
+            selection = game.wait_first_screen()
+            if on_play:
+                game.click(run.layout.cats["clown"].centre)
+                game.wait_change("the play screen", selection)
+            display = game.display
+            killed = time.monotonic()
+            display.server.send_signal(sig)
+            ending = game.wait_end_measured(killed, ERROR_S)
+            wanted = f"tavro: lost the connection to the display (DISPLAY={display.name})"
+            lines = game.stderr().splitlines()
+            if ending.status != 1 or lines != [wanted]:
+                raise Failure(f"{describe_status(ending.status)}, stderr {lines!r}; wanted "
+                              f"exit status 1 and [{wanted!r}]")
+            if ending.seconds > ERROR_S:
+                raise Failure(f"the game ended {ending.seconds:.1f} s after the server")
+            if ending.peak_kb * 1024 > PEAK_MB * 1000 * 1000:
+                raise Failure(f"the game took {ending.peak_kb * 1024 / 1e6:.0f} MB at its peak")
+            game.work.check_unchanged()
+            return f"{lines[0]} ({ending})"
+        return lambda: run.on_display(body)
+    return [("Xvfb killed (SIGKILL) under the selection screen", make(signal.SIGKILL, False)),
+            ("Xvfb ended (SIGTERM) under the play screen", make(signal.SIGTERM, True))]
+
+
 # ---- main -------------------------------------------------------------------------
 
 GROUPS = {
@@ -408,6 +762,11 @@ GROUPS = {
     "sheet-clown": sheet_cases("clown"),
     "small-sheet": small_sheet_cases,
     "valgrind": valgrind_cases,
+    **{f"hostile-{kind}": hostile_startup_cases(kind) for kind in HOSTILE},
+    **{f"hostile-{kind}-sheets": hostile_sheet_cases(kind)
+       for kind, items in HOSTILE.items() if any(item.sheet for item in items)},
+    "hostile-good": hostile_good_cases,
+    "lost-display": lost_display_cases,
 }
 
 
