@@ -10,6 +10,7 @@ the back button, one coin frame and one cat frame. Where the cat and the coin
 are is found by matching their pixels, never assumed.
 
     play_test.py SCENARIO --game BIN --reference TOOL --graphics DIR [--artifacts DIR]
+                 [--icon PNG]
 """
 
 import argparse
@@ -271,10 +272,11 @@ def read_play(assets, shot, sheets, coin_hint=None):
 class Player:
     """An xgame.Game with the two screens read as this test knows them."""
 
-    def __init__(self, game, layout, assets):
+    def __init__(self, game, layout, assets, icon_path=None):
         self.game = game
         self.layout = layout
         self.assets = assets
+        self.icon_path = icon_path  # the picture the window's icon must be
         self.last_expected = None
 
     def shot(self):
@@ -344,6 +346,38 @@ def wait_sitting(g, sheet, coin_hint=None):
                        sheets=[sheet], coin_hint=coin_hint)
 
 
+def window_icon(game):
+    """The first icon in the window's _NET_WM_ICON, as an RGBA picture."""
+    said = game.display.tool("xprop", "-id", game.need_window(), "-notype",
+                             "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").decode()
+    if "=" not in said:
+        raise Failure(f"the window has no icon: {said.strip()}")
+    values = [int(v) for v in said.split("=", 1)[1].replace(",", " ").split()]
+    if len(values) < 2 or len(values) < 2 + values[0] * values[1]:
+        raise Failure(f"_NET_WM_ICON holds {len(values)} numbers, not a whole icon")
+    w, h = values[:2]
+    argb = b"".join(v.to_bytes(4, "big") for v in values[2:2 + w * h])
+    return Image.frombytes("RGBA", (w, h), argb, "raw", "ARGB")
+
+
+def check_icon(g):
+    icon = window_icon(g.game)
+    with Image.open(g.icon_path) as packaged:
+        want = packaged.convert("RGBA")
+    if icon.size != want.size:
+        raise Failure(f"the window icon is {icon.size[0]} x {icon.size[1]}, "
+                      f"{os.path.basename(g.icon_path)} {want.size[0]} x {want.size[1]}")
+
+    def seen(picture):  # colours where the icon shows, transparent pixels alike
+        black = Image.new("RGBA", picture.size, (0, 0, 0, 0))
+        return Image.composite(picture, black, picture.getchannel("A"))
+    # Each band alone: an RGBA picture's bounding box looks at alpha only.
+    boxes = [band.getbbox() for band in ImageChops.difference(seen(icon), seen(want)).split()]
+    if any(boxes):
+        raise Failure(f"the window icon differs from {g.icon_path} in the (R, G, B, A) boxes "
+                      f"{boxes}")
+
+
 def scenario_window(g):
     name = g.game.window_name()
     if name != xgame.GAME_TITLE:
@@ -351,6 +385,7 @@ def scenario_window(g):
     size = g.game.window_size()
     if size != g.layout.size:
         raise Failure(f"the drawing area is {size[0]} x {size[1]}")
+    check_icon(g)
 
     # Until its first pass the window is empty (black); the first picture
     # it shows must be the selection screen, and it must stay.
@@ -573,7 +608,7 @@ def play(args, layout, assets, scenario):
     SIGTERM, which must end it with status 0, nothing on stderr and no file
     created or changed."""
     with xgame.session([args.game], layout.size, graphics=args.graphics) as game:
-        g = Player(game, layout, assets)
+        g = Player(game, layout, assets, args.icon)
         try:
             scenario(g)
             status = game.terminate()
@@ -596,8 +631,13 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--graphics", required=True)
     parser.add_argument("--artifacts")
+    parser.add_argument("--icon", help="the window icon's picture (default: "
+                        "packaging/tavro.png beside the graphics folder)")
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
+    if args.icon is None:
+        args.icon = os.path.join(os.path.dirname(os.path.abspath(args.graphics)), "packaging",
+                                 "tavro.png")
     xgame.install_signal_handlers()
 
     started = time.monotonic()
