@@ -662,15 +662,16 @@ def hostile_sheet_cases(kind):
     return cases
 
 
-# Files that must keep working: (what, asset, make(graphics) -> bytes, whether
-# the first screen must be the intact art's, pixel for pixel).
+# Files that must keep working: (what, asset, make(graphics) -> bytes, what the
+# first screen shows: "same", the intact art's screen pixel for pixel, or
+# "grey", the forest in grey around the cats' pictures).
 def kept_files(graphics):
     meadow = intact(graphics, MEADOW)
-    files = [("the meadow followed by 4096 zero bytes", MEADOW, meadow + b"\0" * 4096, True),
+    files = [("the meadow followed by 4096 zero bytes", MEADOW, meadow + b"\0" * 4096, "same"),
              ("the meadow followed by a line of text", MEADOW,
-              meadow + b"saved by an image editor\n", True)]
-    for what, (data, same) in hostile.forest_variants(os.path.join(graphics, FOREST)).items():
-        files.append((f"the forest as {what} PNG", FOREST, data, same))
+              meadow + b"saved by an image editor\n", "same")]
+    for what, (data, shows) in hostile.forest_variants(os.path.join(graphics, FOREST)).items():
+        files.append((f"the forest as {what} PNG", FOREST, data, shows))
     return files
 
 
@@ -690,36 +691,54 @@ def differing_pixels(a, b):
     return sum(a.rgb[i:i + 3] != b.rgb[i:i + 3] for i in range(0, len(a.rgb), 3))
 
 
+def coloured_outside(shot, rects):
+    """How many pixels outside the (x, y, w, h) rectangles are not grey."""
+    count = 0
+    for y in range(shot.height):
+        for x in range(shot.width):
+            if not any(xgame.inside(r, (x, y)) for r in rects):
+                r, g, b = shot.pixel(x, y)
+                count += not r == g == b
+    return count
+
+
 def hostile_good_cases(run):
     intact_screen = []
+    pictures = [cat.picture_rect for cat in run.layout.cats.values()]
 
     def first(game):
         intact_screen.append(steady_screen(game))
         check_clean_exit(game.work, game.terminate())
         return "the selection screen, exit status 0, stderr empty"
 
-    def make(asset, data, same):
+    def make(asset, data, shows):
         def prepare(work):
             with open(work.graphics(asset), "wb") as f:
                 f.write(data)
 
         def body(game):
-            shot = game.wait_first_screen()
-            said = "a first screen"
-            if same:
+            if shows == "same":
                 try:
                     game.wait_screen("the intact art's selection screen", intact_screen[0])
                 except Failure as e:
-                    last = game.last_shot or shot
+                    last = game.last_shot
+                    if last is None:
+                        raise
                     raise Failure(f"{e}; {differing_pixels(last, intact_screen[0])} pixels "
                                   "differ in the last shot")
                 said = "the intact art's selection screen"
+            else:
+                shot = steady_screen(game)
+                if shot == intact_screen[0] or coloured_outside(shot, pictures):
+                    raise Failure("the forest around the pictures is not grey: "
+                                  f"{coloured_outside(shot, pictures)} coloured pixels")
+                said = "the forest in grey around the pictures"
             check_clean_exit(game.work, game.terminate())
             return f"{said}, exit status 0, stderr empty"
         return lambda: run.on_display(body, prepare=prepare)
     return [("intact art", lambda: run.on_display(first))] + [
-        (f"{what} ({len(data)} bytes)", make(asset, data, same))
-        for what, asset, data, same in kept_files(run.graphics)]
+        (f"{what} ({len(data)} bytes)", make(asset, data, shows))
+        for what, asset, data, shows in kept_files(run.graphics)]
 
 
 def lost_display_cases(run):

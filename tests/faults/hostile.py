@@ -127,8 +127,9 @@ def encode_png(width, height, colour, depth, pixels, palette=None, interlaced=Fa
 
 
 def forest_variants(path):
-    """The picture at `path` saved in other PNG layouts, {name: (bytes, same
-    pixels)}: interlaced, 16 bits a sample, a palette and grey with alpha."""
+    """The picture at `path` saved in other PNG layouts, {name: (bytes, what
+    it shows)}: interlaced, 16 bits a sample and a palette show the same
+    pixels ("same"), grey with alpha the picture in grey ("grey")."""
     from PIL import Image  # Debian's python3-pil
     with Image.open(path) as im:
         rgb = im.convert("RGB")
@@ -136,15 +137,16 @@ def forest_variants(path):
     pixels = rgb.tobytes()
     colours = sorted({pixels[i:i + 3] for i in range(0, len(pixels), 3)})
     variants = {
-        "interlaced RGB": (encode_png(w, h, RGB, 8, pixels, interlaced=True), True),
-        "16-bit RGB": (encode_png(w, h, RGB, 16, bytes(b for v in pixels for b in (v, v))), True),
-        "grey and alpha": (encode_png(w, h, GREY_ALPHA, 8, rgb.convert("LA").tobytes()), False),
+        "interlaced RGB": (encode_png(w, h, RGB, 8, pixels, interlaced=True), "same"),
+        "16-bit RGB": (encode_png(w, h, RGB, 16, bytes(b for v in pixels for b in (v, v))),
+                       "same"),
+        "grey and alpha": (encode_png(w, h, GREY_ALPHA, 8, rgb.convert("LA").tobytes()), "grey"),
     }
     if len(colours) <= 256:
         index = {c: i for i, c in enumerate(colours)}
         indices = bytes(index[pixels[i:i + 3]] for i in range(0, len(pixels), 3))
         variants["palette"] = (encode_png(w, h, PALETTE, 8, indices, palette=b"".join(colours)),
-                               True)
+                               "same")
     return variants
 
 
