@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -72,11 +73,20 @@ bool has_ink(const SDL_Surface& glyph)
     return false;
 }
 
-// "" when every character of `sample` can be drawn and read, else why not.
-std::string legibility_problem(TTF_Font& font, const std::string& sample)
+std::string dimensions(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// "" when every character of `sample` can be drawn and read within
+// `largest`, else why not. Sizes are checked from the metrics first, so
+// that nothing huge is ever rendered.
+std::string legibility_problem(TTF_Font& font, const std::string& sample, Size largest)
 {
-    if (TTF_FontHeight(&font) <= 0) {
+    const int line = TTF_FontHeight(&font);
+    if (line <= 0) {
         return "its lines have no height";
+    }
+    if (line > largest.h) {
+        return "its lines would be " + std::to_string(line) + " pixels high (at most " +
+               std::to_string(largest.h) + ")";
     }
     for (const char ch : sample) {
         const auto c = static_cast<Uint32>(static_cast<unsigned char>(ch));
@@ -92,6 +102,21 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample)
             advance <= 0) {
             return "its glyph for " + shown(c) + " does not advance";
         }
+        const int w = std::max(advance, maxx - minx);
+        if (w > largest.w || maxy - miny > largest.h) {
+            return "its glyph for " + shown(c) + " would take " + dimensions(w, maxy - miny) +
+                   " pixels (at most " + dimensions(largest.w, largest.h) + ")";
+        }
+    }
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(&font, sample.c_str(), &w, &h) != 0 || w <= 0 || w > largest.w ||
+        h > largest.h) {
+        return "\"" + sample + "\" would be " + dimensions(w, h) + " pixels (at most " +
+               dimensions(largest.w, largest.h) + ")";
+    }
+    for (const char ch : sample) {
+        const auto c = static_cast<Uint32>(static_cast<unsigned char>(ch));
         if (c == ' ') {
             continue;
         }
@@ -104,12 +129,21 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample)
             return "its glyph for " + shown(c) + " has no ink";
         }
     }
+    // And the glyphs land on the line, not above or below it.
+    SDL_ClearError();
+    const SurfacePtr whole(TTF_RenderUTF8_Solid(&font, sample.c_str(), SDL_Color{0, 0, 0, 255}));
+    if (!whole) {
+        return "cannot draw \"" + sample + "\": " + sdl_reason();
+    }
+    if (!has_ink(*whole)) {
+        return "\"" + sample + "\" comes out blank";
+    }
     return "";
 }
 
 }  // namespace
 
-Font Font::open(const std::string& path, int size, const std::string& sample)
+Font Font::open(const std::string& path, int size, const std::string& sample, Size largest)
 {
     Font font;
     font.bytes_ = read_asset(path);
@@ -129,7 +163,8 @@ Font Font::open(const std::string& path, int size, const std::string& sample)
     if (!font.font_) {
         fail(sdl_reason());
     }
-    if (const std::string problem = legibility_problem(*font.font_, sample); !problem.empty()) {
+    if (const std::string problem = legibility_problem(*font.font_, sample, largest);
+        !problem.empty()) {
         fail(problem);
     }
     font.path_ = path;

@@ -12,9 +12,11 @@ public:
     Font() = default;
     // Reads the file once and opens it at `size`. Refuses anything that is
     // not a whole TrueType font, and a font that cannot draw `sample`
-    // legibly: every character of it must have a positive advance, every
-    // one but the space some ink, and the line a positive height.
-    static Font open(const std::string& path, int size, const std::string& sample);
+    // legibly within `largest`: every character of it must have a positive
+    // advance and every one but the space some ink, each glyph, the line
+    // height and the whole sample must fit in `largest` (which also bounds
+    // what rendering a text of those characters can cost).
+    static Font open(const std::string& path, int size, const std::string& sample, Size largest);
     // Renders without antialiasing: glyph pixels in `color`, the rest keyed out.
     [[nodiscard]] Image render_solid(const std::string& text, Color color) const;
 

@@ -12,13 +12,6 @@ namespace {
 
 std::string asset_path(const std::string& name) { return "graphics/" + name; }
 
-constexpr int cat_scale = 5;
-constexpr int cat_columns = 4;
-constexpr int cat_rows = 21;
-constexpr int walk_first_row = 7;
-constexpr int play_first_row = 17;
-constexpr int coin_frames = 9;
-
 Image read_picture(const std::string& name, Uint32 screen_format)
 {
     return Image::read(asset_path(name), screen_format);
@@ -26,11 +19,10 @@ Image read_picture(const std::string& name, Uint32 screen_format)
 
 Image cat_frame(const SpriteSheet& sheet, int column, int row)
 {
-    return sheet.get_img({.frame = column,
-                          .scale = cat_scale,
-                          .frames_right = cat_columns,
-                          .frames_down = cat_rows,
-                          .row = row});
+    FrameCut cut = cat_cut;
+    cut.frame = column;
+    cut.row = row;
+    return sheet.get_img(cut);
 }
 
 // A sheet of huge cells would make huge frames: refused before they are made.
@@ -64,10 +56,10 @@ void choose(GameState& s, const std::string& sheet_file)
 
 void open_score_font(GameState& s)
 {
-    s.font = Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters);
-    // Renders once now, so that a font that cannot draw a whole line fails
-    // here rather than in the middle of play.
-    (void)s.font.render_solid(score_characters, black);
+    // The score line must fit in the window: anything larger is not a score
+    // a player can read, and would take memory out of all proportion.
+    s.font = Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters,
+                        {screen_width, screen_height});
 }
 
 void read_meadow(GameState& s)
@@ -104,9 +96,8 @@ void cut_back_button(GameState& s)
     const std::string path = asset_path("buttons.png");
     const Image buttons_sheet = Image::read(path, s.screen_format);
     const SpriteSheet sprite_sheet0(buttons_sheet, s.screen_format);
-    const FrameCut back{.frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2};
-    require_frames_fit(path, sprite_sheet0, back, 1);
-    s.button = sprite_sheet0.get_img(back);
+    require_frames_fit(path, sprite_sheet0, back_button_cut, 1);
+    s.button = sprite_sheet0.get_img(back_button_cut);
     s.button_rec = Rect::from_top_left(s.button.size(), button_top_left);
 }
 
@@ -115,11 +106,11 @@ void cut_coins(GameState& s)
     const std::string path = asset_path("coin.png");
     const Image sprite_sheet_image_coin = Image::read(path, s.screen_format);
     const SpriteSheet sprite_sheet_coin(sprite_sheet_image_coin, s.screen_format);
-    require_frames_fit(path, sprite_sheet_coin, {.scale = 2, .frames_right = coin_frames},
-                       coin_frames);
+    require_frames_fit(path, sprite_sheet_coin, coin_cut, coin_frames);
     for (int frame = 0; frame < coin_frames; ++frame) {
-        s.coins.push_back(
-            sprite_sheet_coin.get_img({.frame = frame, .scale = 2, .frames_right = coin_frames}));
+        FrameCut cut = coin_cut;
+        cut.frame = frame;
+        s.coins.push_back(sprite_sheet_coin.get_img(cut));
     }
     s.coin_rec = Rect::from_center(s.coins.front().size(), coin_start);
 }
@@ -144,29 +135,24 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format)
     const std::string path = asset_path(filename);
     const Image sprite_sheet_image_cat = Image::read(path, screen_format);
     const SpriteSheet sprite_sheet1(sprite_sheet_image_cat, screen_format);
-    require_frames_fit(path, sprite_sheet1,
-                       {.scale = cat_scale, .frames_right = cat_columns, .frames_down = cat_rows},
-                       58);
+    require_frames_fit(path, sprite_sheet1, cat_cut, cat_frames);
 
+    // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
+    const int columns = cat_cut.frames_right;
     CatSprites cat;
-    cat.cat_sit.reserve(6);
-    cat.cat_play.reserve(20);
-    cat.cat_walk.reserve(8);
-    for (int column = 0; column < cat_columns; ++column) {
-        cat.cat_sit.push_back(cat_frame(sprite_sheet1, column, 5));
+    cat.cat_sit.reserve(sit_frames);
+    cat.cat_play.reserve(play_frames);
+    cat.cat_walk.reserve(walk_directions);
+    for (int k = 0; k < sit_frames; ++k) {
+        cat.cat_sit.push_back(cat_frame(sprite_sheet1, k % columns, sit_first_row + k / columns));
     }
-    for (int column = 0; column < 2; ++column) {
-        cat.cat_sit.push_back(cat_frame(sprite_sheet1, column, 6));
+    for (int k = 0; k < play_frames; ++k) {
+        cat.cat_play.push_back(cat_frame(sprite_sheet1, k % columns, play_first_row + k / columns));
     }
-    for (int row = play_first_row; row < play_first_row + 5; ++row) {
-        for (int column = 0; column < cat_columns; ++column) {
-            cat.cat_play.push_back(cat_frame(sprite_sheet1, column, row));
-        }
-    }
-    for (int row = walk_first_row; row < walk_first_row + 8; ++row) {
+    for (int row = walk_first_row; row < walk_first_row + walk_directions; ++row) {
         std::vector<Image> temp;
-        temp.reserve(cat_columns);
-        for (int column = 0; column < cat_columns; ++column) {
+        temp.reserve(walk_frames);
+        for (int column = 0; column < walk_frames; ++column) {
             temp.push_back(cat_frame(sprite_sheet1, column, row));
         }
         cat.cat_walk.push_back(std::move(temp));

@@ -9,9 +9,30 @@
 #include <string>
 
 #include "game_state.hpp"
+#include "spritesheet.hpp"
 
+inline constexpr const char* window_title = "tavro";
 inline constexpr int frame_rate = 60;
 inline constexpr int font_size = 90;
+
+// How frames are cut from their sheets (the frame and row of each cut are
+// set where it is made).
+inline constexpr FrameCut back_button_cut{
+    .frame = 2, .scale = 3, .frames_right = 6, .frames_down = 3, .row = 2};
+inline constexpr int coin_frames = 9;  // one a column, from the left
+inline constexpr FrameCut coin_cut{.scale = 2, .frames_right = coin_frames};
+inline constexpr FrameCut cat_cut{.scale = 5, .frames_right = 4, .frames_down = 21};
+// Where a cat's frames lie on its sheet, rows counted from 1: the sit frames
+// from row 5 on, one row of walk frames for each direction from row 7 on,
+// the play frames from row 17 on, each run row after row, four to a row.
+inline constexpr int sit_first_row = 5;
+inline constexpr int sit_frames = 6;
+inline constexpr int walk_first_row = 7;
+inline constexpr int walk_directions = 8;
+inline constexpr int walk_frames = 4;
+inline constexpr int play_first_row = 17;
+inline constexpr int play_frames = 20;
+inline constexpr int cat_frames = sit_frames + walk_directions * walk_frames + play_frames;
 
 // The most that the frames cut from one sheet may take (a cat's 58 frames of
 // 160 x 160 take 6 MB).

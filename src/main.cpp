@@ -25,7 +25,6 @@
 namespace {
 
 // ---- constants --------------------------------------------------------------
-constexpr const char* window_title = "tavro";
 
 // ---- platform ---------------------------------------------------------------
 // Shuts SDL and its helpers down on every way out of main().

@@ -121,7 +121,12 @@ private:
 
 // Keeps SDL_ttf running while fonts are open; make it the first member.
 struct TtfSession {
-    TtfSession() { TTF_Init(); }
+    TtfSession()
+    {
+        if (TTF_Init() != 0) {
+            throw Failure(std::string("cannot start font rendering: ") + TTF_GetError());
+        }
+    }
     ~TtfSession() { TTF_Quit(); }
     TtfSession(const TtfSession&) = delete;
     TtfSession& operator=(const TtfSession&) = delete;

@@ -96,7 +96,7 @@ inline GameState screens_state(const std::filesystem::path& font_path)
 {
     GameState s;
     s.screen_format = window_layout;
-    s.font = Font::open(font_path.string(), 90, score_characters);
+    s.font = Font::open(font_path.string(), 90, score_characters, {screen_width, screen_height});
     s.bg = solid(1276, 740, {120, 200, 90, 255}).converted(window_layout);
     s.bg2 = solid(1276, 740, {20, 90, 40, 255}).converted(window_layout);
     s.tavro_pic = frame_of({230, 200, 150, 255}, {200, 200});

@@ -21,7 +21,7 @@ namespace {
 std::string graphic(const std::string& name) { return "graphics/" + name; }
 
 // Loads a picture and converts it to RGBA32 (bytes R, G, B, A in memory order).
-SurfacePtr loadRgba(const std::string& name)
+SurfacePtr load_rgba(const std::string& name)
 {
     SurfacePtr raw(IMG_Load(graphic(name).c_str()));
     if (!raw) {
@@ -29,31 +29,33 @@ SurfacePtr loadRgba(const std::string& name)
         return nullptr;
     }
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba)
+    if (!rgba) {
         ADD_FAILURE() << name << ": " << SDL_GetError();
+    }
     return rgba;
 }
 
 struct Rgba {
     std::uint8_t r, g, b, a;
-    bool pureBlack() const { return r == 0 && g == 0 && b == 0; }
+    bool pure_black() const { return r == 0 && g == 0 && b == 0; }
 };
 
-Rgba pixelAt(const SDL_Surface* s, int x, int y)
+Rgba pixel_at(const SDL_Surface* s, int x, int y)
 {
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
     const std::uint8_t* p = row + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-enum class Format { Png, Jpeg };
+enum class Format { png, jpeg };
 
-bool hasFormat(const std::string& name, Format format)
+bool has_format(const std::string& name, Format format)
 {
     SDL_RWops* rw = SDL_RWFromFile(graphic(name).c_str(), "rb");
-    if (rw == nullptr)
+    if (rw == nullptr) {
         return false;
-    const bool ok = format == Format::Png ? IMG_isPNG(rw) != 0 : IMG_isJPG(rw) != 0;
+    }
+    const bool ok = format == Format::png ? IMG_isPNG(rw) != 0 : IMG_isJPG(rw) != 0;
     SDL_RWclose(rw);
     return ok;
 }
@@ -64,57 +66,61 @@ struct Cell {
 
 struct SheetCase {
     std::string file;
-    int cols, rows, cellW, cellH;
+    int cols, rows, cell_w, cell_h;
     std::vector<Cell> cut;  // the cells the game cuts out and draws
 };
 
 // Cat sheets: rows counted from 1 at the top. The game reads rows 5 to 14 and
 // 17 to 21, all four columns, except row 6 where only columns 0 and 1 are used.
-std::vector<Cell> catCells()
+std::vector<Cell> cat_cells()
 {
     std::vector<Cell> cells;
-    auto addRow = [&cells](int row1, int colCount) {
-        for (int c = 0; c < colCount; ++c)
+    auto add_row = [&cells](int row1, int col_count) {
+        for (int c = 0; c < col_count; ++c) {
             cells.push_back({c, row1 - 1});
+        }
     };
-    addRow(5, 4);
-    addRow(6, 2);
-    for (int r = 7; r <= 14; ++r)
-        addRow(r, 4);
-    for (int r = 17; r <= 21; ++r)
-        addRow(r, 4);
+    add_row(5, 4);
+    add_row(6, 2);
+    for (int r = 7; r <= 14; ++r) {
+        add_row(r, 4);
+    }
+    for (int r = 17; r <= 21; ++r) {
+        add_row(r, 4);
+    }
     return cells;
 }
 
-std::vector<Cell> coinCells()
+std::vector<Cell> coin_cells()
 {
     std::vector<Cell> cells;
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < 9; ++c) {
         cells.push_back({c, 0});
+    }
     return cells;
 }
 
-std::vector<SheetCase> sheetCases()
+std::vector<SheetCase> sheet_cases()
 {
     return {
-        {"creme.png", 4, 21, 32, 32, catCells()}, {"mauschen.png", 4, 21, 32, 32, catCells()},
-        {"clown.png", 4, 21, 32, 32, catCells()}, {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
-        {"coin.png", 9, 1, 16, 16, coinCells()},
+        {"creme.png", 4, 21, 32, 32, cat_cells()}, {"mauschen.png", 4, 21, 32, 32, cat_cells()},
+        {"clown.png", 4, 21, 32, 32, cat_cells()}, {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
+        {"coin.png", 9, 1, 16, 16, coin_cells()},
     };
 }
 
 // Lets gtest name a failing case by its file.
 void PrintTo(const SheetCase& sheet, std::ostream* os) { *os << sheet.file; }
 
-std::vector<std::string> portraitNames()
+std::vector<std::string> portrait_names()
 {
     return {"tavro_pic.png", "maus_pic.png", "clown_pic.png"};
 }
 
 TEST(AssetFormats, MeadowIsLargeEnoughJpeg)
 {
-    EXPECT_TRUE(hasFormat("grass_with_chicken.jpg", Format::Jpeg));
-    SurfacePtr meadow = loadRgba("grass_with_chicken.jpg");
+    EXPECT_TRUE(has_format("grass_with_chicken.jpg", Format::jpeg));
+    SurfacePtr meadow = load_rgba("grass_with_chicken.jpg");
     ASSERT_TRUE(meadow);
     EXPECT_GE(meadow->w, 1276);
     EXPECT_GE(meadow->h, 740);
@@ -123,12 +129,14 @@ TEST(AssetFormats, MeadowIsLargeEnoughJpeg)
 TEST(AssetFormats, EveryOtherPictureIsPng)
 {
     std::vector<std::string> names = {"forst_for_cats.png"};
-    for (const auto& sheet : sheetCases())
+    for (const auto& sheet : sheet_cases()) {
         names.push_back(sheet.file);
-    for (const auto& p : portraitNames())
+    }
+    for (const auto& p : portrait_names()) {
         names.push_back(p);
+    }
     for (const auto& name : names) {
-        EXPECT_TRUE(hasFormat(name, Format::Png)) << name;
+        EXPECT_TRUE(has_format(name, Format::png)) << name;
     }
 }
 
@@ -160,44 +168,47 @@ class SheetTest : public ::testing::TestWithParam<SheetCase> {};
 TEST_P(SheetTest, GridHasNoLeftoverStrip)
 {
     const SheetCase& sheet = GetParam();
-    SurfacePtr s = loadRgba(sheet.file);
+    SurfacePtr s = load_rgba(sheet.file);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->w, sheet.cols * sheet.cellW);
-    EXPECT_EQ(s->h, sheet.rows * sheet.cellH);
+    EXPECT_EQ(s->w, sheet.cols * sheet.cell_w);
+    EXPECT_EQ(s->h, sheet.rows * sheet.cell_h);
 }
 
 TEST_P(SheetTest, CutCellsHaveHardVisibleArtAndNoKeyColour)
 {
     const SheetCase& sheet = GetParam();
-    SurfacePtr s = loadRgba(sheet.file);
+    SurfacePtr s = load_rgba(sheet.file);
     ASSERT_TRUE(s);
-    ASSERT_GE(s->w, sheet.cols * sheet.cellW);
-    ASSERT_GE(s->h, sheet.rows * sheet.cellH);
+    ASSERT_GE(s->w, sheet.cols * sheet.cell_w);
+    ASSERT_GE(s->h, sheet.rows * sheet.cell_h);
     for (const Cell& cell : sheet.cut) {
         int visible = 0;
         int keyed = 0;
-        int softAlpha = 0;
-        for (int y = 0; y < sheet.cellH; ++y) {
-            for (int x = 0; x < sheet.cellW; ++x) {
+        int soft_alpha = 0;
+        for (int y = 0; y < sheet.cell_h; ++y) {
+            for (int x = 0; x < sheet.cell_w; ++x) {
                 const Rgba p =
-                    pixelAt(s.get(), cell.col * sheet.cellW + x, cell.row * sheet.cellH + y);
-                if (p.a != 0 && p.a != 255)
-                    ++softAlpha;
-                if (p.a > 0 && p.pureBlack())
+                    pixel_at(s.get(), cell.col * sheet.cell_w + x, cell.row * sheet.cell_h + y);
+                if (p.a != 0 && p.a != 255) {
+                    ++soft_alpha;
+                }
+                if (p.a > 0 && p.pure_black()) {
                     ++keyed;
-                if (p.a == 255 && !p.pureBlack())
+                }
+                if (p.a == 255 && !p.pure_black()) {
                     ++visible;
+                }
             }
         }
         const std::string where = sheet.file + " col " + std::to_string(cell.col) + " row " +
                                   std::to_string(cell.row + 1) + " (from 1)";
         EXPECT_GT(visible, 0) << where << ": empty cell";
         EXPECT_EQ(keyed, 0) << where << ": pure black pixels would be keyed out";
-        EXPECT_EQ(softAlpha, 0) << where << ": alpha must be 0 or 255";
+        EXPECT_EQ(soft_alpha, 0) << where << ": alpha must be 0 or 255";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::ValuesIn(sheetCases()),
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::ValuesIn(sheet_cases()),
                          [](const ::testing::TestParamInfo<SheetCase>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
@@ -205,28 +216,30 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::ValuesIn(sheetCases()),
 
 TEST(AssetPictures, PortraitsSitOnBlackAndShowACat)
 {
-    for (const auto& name : portraitNames()) {
-        SurfacePtr s = loadRgba(name);
+    for (const auto& name : portrait_names()) {
+        SurfacePtr s = load_rgba(name);
         ASSERT_TRUE(s) << name;
         const std::pair<int, int> corners[] = {
             {0, 0}, {s->w - 1, 0}, {0, s->h - 1}, {s->w - 1, s->h - 1}};
         for (const auto& [x, y] : corners) {
-            const Rgba p = pixelAt(s.get(), x, y);
-            EXPECT_TRUE(p.pureBlack() && p.a == 255)
+            const Rgba p = pixel_at(s.get(), x, y);
+            EXPECT_TRUE(p.pure_black() && p.a == 255)
                 << name << ": corner " << x << "," << y << " should be opaque black";
         }
         long long art = 0;
-        int softAlpha = 0;
+        int soft_alpha = 0;
         for (int y = 0; y < s->h; ++y) {
             for (int x = 0; x < s->w; ++x) {
-                const Rgba p = pixelAt(s.get(), x, y);
-                if (p.a != 0 && p.a != 255)
-                    ++softAlpha;
-                if (!p.pureBlack() && p.a == 255)
+                const Rgba p = pixel_at(s.get(), x, y);
+                if (p.a != 0 && p.a != 255) {
+                    ++soft_alpha;
+                }
+                if (!p.pure_black() && p.a == 255) {
                     ++art;
+                }
             }
         }
-        EXPECT_EQ(softAlpha, 0) << name;
+        EXPECT_EQ(soft_alpha, 0) << name;
         EXPECT_GE(art * 10, static_cast<long long>(s->w) * s->h * 3)
             << name << ": the cat should cover at least 30% of the picture";
     }
@@ -234,16 +247,17 @@ TEST(AssetPictures, PortraitsSitOnBlackAndShowACat)
 
 TEST(AssetPictures, ForestIsFullyOpaque)
 {
-    SurfacePtr s = loadRgba("forst_for_cats.png");
+    SurfacePtr s = load_rgba("forst_for_cats.png");
     ASSERT_TRUE(s);
-    int seeThrough = 0;
+    int see_through = 0;
     for (int y = 0; y < s->h; ++y) {
         for (int x = 0; x < s->w; ++x) {
-            if (pixelAt(s.get(), x, y).a != 255)
-                ++seeThrough;
+            if (pixel_at(s.get(), x, y).a != 255) {
+                ++see_through;
+            }
         }
     }
-    EXPECT_EQ(seeThrough, 0);
+    EXPECT_EQ(see_through, 0);
 }
 
 }  // namespace

@@ -581,24 +581,28 @@ HOSTILE = {
     ],
 }
 
-# Fonts the game accepts today, or refuses only after taking far more memory
-# and time than allowed; not in CMakeLists.txt until it bounds how large a
-# font may draw (run by hand: faults.py fonts-extreme ...).
+# Fonts whose glyphs, lines or score text would be far larger than the
+# window: drawing them would take memory out of all proportion.
 HOSTILE["fonts-extreme"] = [
     Hostile("the font with 16 units per em", changed_font((b"head", 18, ">H", 16)),
-            font_refusal(".+"), startup=(FONT,), sheet=False),
+            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"),
+            startup=(FONT,), sheet=False),
+    Hostile("the font with every advance 65535",
+            put(lambda p, g: hostile.with_advances(intact(g, FONT), 65535)),
+            font_refusal(r"its glyph for 's' would take \d+ x \d+ pixels \(at most 1276 x 740\)"),
+            startup=(FONT,), sheet=False),
     Hostile("the font with 16 units per em and every advance 65535",
             put(lambda p, g: hostile.patch_table(hostile.with_advances(intact(g, FONT), 65535),
                                                  b"head", 18, ">H", 16)),
-            font_refusal(".+"), startup=(FONT,), sheet=False),
+            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
     Hostile("the font with 16 units per em and the largest ascender and descender",
             changed_font((b"head", 18, ">H", 16), (b"hhea", 4, ">hh", 32767, -32768),
                          (b"OS/2", 68, ">hh", 32767, -32768), (b"OS/2", 74, ">HH", 65535, 65535)),
-            font_refusal(".+"), startup=(FONT,), sheet=False),
+            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
     Hostile("the font with the largest ascender and descender",
             changed_font((b"hhea", 4, ">hh", 32767, -32768), (b"OS/2", 68, ">hh", 32767, -32768),
                          (b"OS/2", 74, ">HH", 65535, 65535)),
-            font_refusal(".+"), startup=(FONT,), sheet=False),
+            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
 ]
 
 

@@ -10,7 +10,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "game.hpp"  // placement constants, screen size, GameState
+#include "../fixtures.hpp"  // TtfSession
+#include "game.hpp"         // placement constants, screen size, GameState
 #include "sdl_handles.hpp"
 
 #include <cstdio>
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Font rendering for the lifetime of one command.
-struct TtfSession {
-    TtfSession()
-    {
-        if (TTF_Init() != 0) {
-            throw std::runtime_error(TTF_GetError());
-        }
-    }
-    ~TtfSession() { TTF_Quit(); }
-    TtfSession(const TtfSession&) = delete;
-    TtfSession& operator=(const TtfSession&) = delete;
-};
 
 SurfacePtr rgba_surface(int w, int h)
 {
@@ -79,7 +67,7 @@ SurfacePtr glyph_mask(TTF_Font& font, const std::string& text)
 void text(const std::string& font_path, int size, const std::string& prefix,
           const std::vector<std::string>& texts)
 {
-    const TtfSession ttf;
+    const fixture::TtfSession ttf;
     const FontPtr font(TTF_OpenFont(font_path.c_str(), size));
     if (!font) {
         throw std::runtime_error(TTF_GetError());
