@@ -11,29 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game.hpp"  // frame_rate, screen_width, screen_height
+#include "frame_clock.hpp"  // the game's own clock
+#include "game.hpp"         // frame_rate, screen_width, screen_height
 
 namespace {
 
 // The game's frame clock: passes at least 1000 / rate ms apart, the wait
 // being the period less the pass's own time; a slow pass is never made up for.
-class FrameClock {
-public:
-    FrameClock() : last_(SDL_GetTicks64()) {}
-    void wait(int rate)
-    {
-        const Uint64 period = static_cast<Uint64>(1000 / rate);
-        const Uint64 elapsed = SDL_GetTicks64() - last_;
-        if (elapsed < period) {
-            SDL_Delay(static_cast<Uint32>(period - elapsed));
-        }
-        last_ = SDL_GetTicks64();
-    }
-
-private:
-    Uint64 last_;
-};
-
 // A full frame in the window's layout: a colour ramp, so that nothing of it
 // is black and a screenshot tells it from a new window.
 SDL_Surface* prepared_frame(Uint32 format)
