@@ -80,6 +80,7 @@ int run()
     if (window == nullptr) {
         return fail("cannot open the window");
     }
+    SDL_StopTextInput();  // as the game does: held keys only, no text
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     SDL_Surface* frame = screen != nullptr ? prepared_frame(screen->format->format) : nullptr;
     if (frame == nullptr || screen->w != frame->w || screen->h != frame->h ||
