@@ -21,6 +21,7 @@ import io
 import os
 import shutil
 import tempfile
+import sys
 import threading
 import time
 
@@ -29,8 +30,10 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 
-WAIT_S = 60.0  # any one thing the page should do; CI may be a loaded 2-core machine
-POLL_S = 0.02
+# Waits and their limits are the desktop harness's: one game, two front ends.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from xgame import WAIT_S, Failure, poll  # noqa: E402
+
 
 PAGE_HOOKS = r"""
 (() => {
@@ -60,22 +63,6 @@ NUMLOCK_OFF = {
 }
 DOM_KEY_LOCATION_NUMPAD = 3
 MOUSE_BUTTONS = {1: "left", 2: "middle", 3: "right"}  # SDL's numbering
-
-
-class Failure(Exception):
-    pass
-
-
-def poll(what, test, limit=WAIT_S):
-    """Calls test() until it returns something other than None; returns that."""
-    deadline = time.monotonic() + limit
-    while True:
-        found = test()
-        if found is not None:
-            return found
-        if time.monotonic() > deadline:
-            raise Failure(f"waited {limit:.0f} s for {what}")
-        time.sleep(POLL_S)
 
 
 def find_program(setting, *names):
