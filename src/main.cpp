@@ -25,8 +25,6 @@
 
 namespace {
 
-// ---- constants --------------------------------------------------------------
-
 // ---- platform ---------------------------------------------------------------
 // Shuts SDL and its helpers down on every way out of main().
 struct Platform {
