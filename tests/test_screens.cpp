@@ -253,6 +253,23 @@ TEST_F(Screens, ChoosingAgainReplacesOnlyTheCat)
     EXPECT_EQ(state.rect, (Rect{320, 220, 160, 160})) << "the new cat starts at its start place";
 }
 
+// Nothing of a sheet is kept between choices: the file is read at every click.
+TEST_F(Screens, EveryChoiceReadsTheSheetAgain)
+{
+    pass({mouse_down()}, {600, 550});
+    EXPECT_EQ(chosen_cat(state), creme);
+    pass({mouse_down()}, {30, 30});
+
+    save_png(cat_sheet(128, 672, 99), dir.graphics() / "creme.png");
+    pass({mouse_down()}, {600, 550});
+    EXPECT_EQ(chosen_cat(state), 99) << "the sheet changed between the clicks";
+    pass({mouse_down()}, {30, 30});
+
+    std::filesystem::resize_file(dir.graphics() / "creme.png", 100);
+    EXPECT_THROW(pass({mouse_down()}, {600, 550}), Failure) << "the sheet broke after a click";
+    EXPECT_FALSE(state.game_active);
+}
+
 TEST_F(Screens, AMissingSheetFailsBeforeAnythingChanges)
 {
     std::filesystem::remove(dir.graphics() / "clown.png");
