@@ -7,10 +7,10 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config gzip
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-    libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
+    libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
 package_packages=(dpkg-dev file)
-test_packages=(git clang-format libgtest-dev libbenchmark-dev
+# SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
+test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil
     desktop-file-utils lintian man-db)
 
