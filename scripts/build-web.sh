@@ -36,21 +36,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # ---- packages ------------------------------------------------------------------------
-packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
-missing=()
-for pkg in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$pkg")
-    fi
-done
+"$root/scripts/deps.sh" web
 updated=no
-if [ ${#missing[@]} -gt 0 ]; then
-    say "installing ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    updated=yes
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-        "${missing[@]}"
-fi
 
 # ---- library recipes -----------------------------------------------------------------
 # Everything below that shapes the libraries goes into the cache key.

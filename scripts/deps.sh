@@ -3,6 +3,8 @@
 #   scripts/deps.sh build      what building the game needs (play.sh)
 #   scripts/deps.sh package    that, and what building its Debian package needs
 #   scripts/deps.sh test       all of that, and every tool the tests run
+#   scripts/deps.sh web        what building the browser version needs (build-web.sh)
+#   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
 # A package that cannot be installed is an error.
 set -euo pipefail
 
@@ -13,13 +15,20 @@ package_packages=(dpkg-dev file)
 test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil
     desktop-file-utils lintian man-db)
+web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
+browser_packages=(chromium chromium-driver python3-selenium)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
 package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+web) wanted=("${web_packages[@]}") ;;
+browser)
+    wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+        "${browser_packages[@]}")
+    ;;
 *)
-    echo "usage: $0 build|package|test" >&2
+    echo "usage: $0 build|package|test|web|browser" >&2
     exit 2
     ;;
 esac

@@ -13,25 +13,7 @@ cd "$root"
 "$root/scripts/build-web.sh"
 
 # The desktop game and its test tools, then the browser and its driver.
-"$root/scripts/deps.sh" test
-browser_packages=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils
-    imagemagick)
-missing=()
-for pkg in "${browser_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$pkg")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "test-web: installing ${missing[*]}"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-        "${missing[@]}"
-fi
+"$root/scripts/deps.sh" browser
 for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool xwininfo import; do
     command -v "$tool" >/dev/null || { echo "test-web: $tool is missing" >&2; exit 1; }
 done
