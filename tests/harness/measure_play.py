@@ -82,12 +82,7 @@ class Measured:
         with status 0 and nothing on stderr) and reads its present log."""
         program = self.program
         self.peak_kb = program.peak_rss_kb()
-        rc = program.terminate()
-        if rc != 0:
-            raise Failure(f"{self.name} ended with {xgame.describe_status(rc)} after SIGTERM: "
-                          f"{program.stderr().strip()!r}")
-        if program.stderr().strip():
-            raise Failure(f"{self.name} wrote on stderr: {program.stderr().strip()!r}")
+        program.end_cleanly(f"the {self.name}")
         presents = read_presents(self.log)
         for start, stop in self.slices:
             inside = [t for t in presents if start <= t <= stop]

@@ -665,6 +665,16 @@ class Game:
         self.proc.send_signal(signal.SIGCONT)  # in case it was paused
         return self.wait_end(limit)
 
+    def end_cleanly(self, who="the game"):
+        """Closes it with SIGTERM, which must end it with status 0 and nothing
+        on stderr; raises Failure otherwise."""
+        status = self.terminate()
+        if status != 0:
+            raise Failure(f"SIGTERM ended {who} with {describe_status(status)}: "
+                          f"{self.stderr().strip()!r}")
+        if self.stderr().strip():
+            raise Failure(f"{who} wrote on stderr: {self.stderr().strip()!r}")
+
     def pause(self):
         """Stops the program (SIGSTOP) and waits until the kernel has."""
         self.proc.send_signal(signal.SIGSTOP)

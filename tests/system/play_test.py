@@ -611,12 +611,7 @@ def play(args, layout, assets, scenario):
         g = Player(game, layout, assets, args.icon)
         try:
             scenario(g)
-            status = game.terminate()
-            if status != 0:
-                raise Failure(f"SIGTERM ended the game with {xgame.describe_status(status)}: "
-                              f"{game.stderr().strip()}")
-            if game.stderr().strip():
-                raise Failure(f"the game wrote on stderr: {game.stderr().strip()}")
+            game.end_cleanly()
             game.work.check_unchanged()
         except Failure:
             if args.artifacts:
