@@ -5,16 +5,16 @@
 #   ./run-tests.sh            every stage, in order
 #   ./run-tests.sh STAGE...   only those stages (after deps), e.g. ./run-tests.sh format
 #
-# Each build directory is configured with every option set here, whatever
-# configured it before (scripts/cmake-build.sh):
-#   build/           the game exactly as play.sh builds it
-#   build-tests/     everything with warnings as errors: unit tests, art checks,
-#                    the real game under Xvfb, broken assets, valgrind, the
-#                    installed game and the Debian package
-#   build-sanitize/  the unit tests and the soak run under AddressSanitizer and
-#                    UndefinedBehaviorSanitizer
-#   build-web/       the browser build (scripts/build-web.sh), played in headless
-#                    Chromium against the desktop game in build-web-desktop/
+# Each build folder is one preset of CMakePresets.json, configured with every
+# option the preset sets whatever configured it before (scripts/cmake-build.sh):
+#   build/           "release": the game exactly as play.sh builds it
+#   build-tests/     "tests": Release with warnings as errors: unit tests, art
+#                    checks, the real game under Xvfb, broken assets, valgrind,
+#                    the installed game and the Debian package, the benchmark
+#   build-sanitize/  "sanitize": the unit tests and the soak run under
+#                    AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-web/       "web": the browser build (scripts/build-web.sh), played in
+#                    headless Chromium against the desktop game of build-tests/
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs="$(nproc)"
@@ -22,15 +22,13 @@ jobs="$(nproc)"
 # ---- helpers -------------------------------------------------------------------
 tests_passed=0
 
-# run_ctest BUILD_DIR [VAR=VALUE]...: every test of that build, in parallel.
-# No test at all is a failure, never a pass; so is a test that did not run
-# (CTest counts a skipped test as passed).
+# run_ctest PRESET BUILD_DIR: every test of that build, in parallel. No test
+# at all is a failure, never a pass (the presets say so); so is a test that
+# did not run (CTest counts a skipped test as passed).
 run_ctest() {
-    local dir=$1
-    shift
+    local preset=$1 dir=$2
     local log="$dir/ctest.log"
-    env "$@" ctest --test-dir "$dir" --no-tests=error --output-on-failure \
-        --parallel "$jobs" --timeout 900 | tee "$log"
+    ctest --preset "$preset" --parallel "$jobs" | tee "$log"
     local ran
     ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]\+\)$/\1/p' "$log")
     [ -n "$ran" ] || {
@@ -63,34 +61,47 @@ stage_format() {
     echo "clang-format: ${#files[@]} files formatted"
 }
 
+# The art tool draws everything in graphics/ (and the contact sheet and the
+# launcher icon) again, into a folder of its own: byte for byte what is committed.
+stage_art() {
+    local out
+    out=$(mktemp -d "${TMPDIR:-/tmp}/tavro-art.XXXXXX")
+    /usr/bin/python3 tools/art/make_art.py --out "$out"
+    local made=0 file
+    while IFS= read -r -d '' file; do
+        file=${file#"$out"/}
+        cmp -- "$out/$file" "$file" || {
+            echo "run-tests: $file differs from what tools/art/make_art.py draws" >&2
+            exit 1
+        }
+        made=$((made + 1))
+    done < <(find "$out" -type f -print0)
+    # Nothing in graphics/ that the tool does not draw.
+    diff -r "$out/graphics" graphics || {
+        echo "run-tests: graphics/ holds files the art tool does not make" >&2
+        exit 1
+    }
+    rm -rf "$out"
+    [ "$made" -gt 0 ] || {
+        echo "run-tests: the art tool made no files" >&2
+        exit 1
+    }
+    echo "art: $made files drawn again, each the same as the committed one"
+    tests_passed=$((tests_passed + 1))
+}
+
 stage_game() {
     scripts/build-game.sh
 }
 
 stage_tests() {
-    scripts/cmake-build.sh build-tests -- \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTAVRO_WERROR=ON \
-        -DTAVRO_SANITIZE=OFF \
-        -DTAVRO_HARDENING=ON \
-        -DTAVRO_TESTS=ON \
-        -DTAVRO_SYSTEM_TESTS=ON \
-        -DTAVRO_BENCH=ON
-    run_ctest build-tests
+    scripts/cmake-build.sh tests
+    run_ctest tests build-tests
 }
 
 stage_sanitize() {
-    scripts/cmake-build.sh build-sanitize -- \
-        -DCMAKE_BUILD_TYPE=Debug \
-        -DTAVRO_WERROR=ON \
-        -DTAVRO_SANITIZE=ON \
-        -DTAVRO_HARDENING=ON \
-        -DTAVRO_TESTS=ON \
-        -DTAVRO_SYSTEM_TESTS=OFF \
-        -DTAVRO_BENCH=OFF
-    run_ctest build-sanitize \
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    scripts/cmake-build.sh sanitize
+    run_ctest sanitize build-sanitize
 }
 
 # The browser build in headless Chromium, held to the desktop game under Xvfb.
@@ -108,7 +119,7 @@ stage_web() {
     tests_passed=$((tests_passed + ran))
 }
 
-stages=(format game tests sanitize web)
+stages=(format art game tests sanitize web)
 
 # ---- run -----------------------------------------------------------------------
 wanted=("$@")

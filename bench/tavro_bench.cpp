@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         // A fixed threshold: every big block is fresh, for a case and its
         // floor alike, as it is when the game starts.
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        const fixture::TtfSession ttf;
+        const TtfSession ttf;
         register_cases();
         // Colour codes only for a terminal, plain text for a file or a pipe.
         MedianReporter reporter(isatty(STDOUT_FILENO) != 0

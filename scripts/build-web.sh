@@ -253,19 +253,20 @@ flock -u 9
 # ---- the game ----------------------------------------------------------------------------
 say "building the game into $out"
 # CMake remembers where it found each library: a build folder configured
-# against another cache entry starts afresh.
+# against another cache entry, or by anything else, starts afresh.
+fresh=(--fresh)
 if [ -f "$out/CMakeCache.txt" ] &&
-    ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$out/CMakeCache.txt"; then
-    rm -rf "$out"
+    grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$out/CMakeCache.txt"; then
+    fresh=()
 fi
 log="$(mktemp)"
-# Hardening flags are Debian's for native code; they mean nothing to wasm-ld.
-emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# The "web" preset: Emscripten's toolchain, the game alone, no hardening
+# (Debian's flags are for native code and mean nothing to wasm-ld).
+emcmake cmake --preset web "${fresh[@]}" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DTAVRO_TESTS=OFF -DTAVRO_BENCH=OFF -DTAVRO_SYSTEM_TESTS=OFF -DTAVRO_HARDENING=OFF \
     >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; fail "configuring the game failed"; }
 rm -f "$log"
-cmake --build "$out" --parallel "$jobs"
+cmake --build --preset web --parallel "$jobs"
 
 # ---- the package: the folder as static files -----------------------------------------------
 player_files=(index.html tavro.js tavro.wasm tavro.data)

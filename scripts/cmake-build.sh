@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Configures and builds one build directory with exactly the options given.
+# Configures and builds one of the builds of CMakePresets.json.
 #
-#   scripts/cmake-build.sh BUILD_DIR [--target NAME]... -- [CMAKE_OPTION]...
+#   scripts/cmake-build.sh PRESET [--target NAME]... [-- CMAKE_OPTION...]
 #
-# Run from the repository root. A build directory that something else last
-# configured (other options, a hand-run cmake, an older tree, a configure cut
-# short) is emptied and built from scratch, so nothing left in its cache, and
-# no program an earlier configuration built, outlives it; one that this script
-# configured with the same options is only brought up to date.
+# Run from anywhere. A build folder that something else configured last (a
+# hand-run cmake, other options, a configure cut short) starts afresh
+# (cmake --fresh), so that its cache holds exactly the preset's options and
+# the given ones; one that this script configured the same way is only
+# brought up to date.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: $0 BUILD_DIR [--target NAME]... -- [CMAKE_OPTION]..." >&2
+    echo "usage: $0 PRESET [--target NAME]... [-- CMAKE_OPTION...]" >&2
     exit 2
 }
-[ $# -ge 2 ] || usage
-build_dir=$1
+[ $# -ge 1 ] || usage
+preset=$1
 shift
 targets=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -28,28 +29,19 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     *) usage ;;
     esac
 done
-[ $# -gt 0 ] || usage
-shift
-options=(-G "Unix Makefiles" "$@")
+[ $# -eq 0 ] || shift
 
-stamp="$build_dir/.tavro-configured"
-cache="$build_dir/CMakeCache.txt"
-# What the stamp says when this script configured and built the directory.
-describe() {
-    printf '%s\n' "$PWD" "${options[@]}"
-    sha256sum <"$cache"
-}
+# The preset's binaryDir: build/ for the game as play.sh makes it, else build-PRESET/.
+dir=build-$preset
+[ "$preset" != release ] || dir=build
+stamp=$dir/.tavro-preset
+ours() { printf '%s\n' "$preset" "$@" && sha256sum <"$dir/CMakeCache.txt"; }
 
-if ! { [ -f "$cache" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(describe)" ]; }; then
-    if [ -e "$build_dir/CMakeLists.txt" ] || [ -e "$build_dir/.git" ] ||
-        [ "$(realpath -m -- "$build_dir")" = "$PWD" ]; then
-        echo "$0: $build_dir looks like a source tree, not a build directory" >&2
-        exit 1
-    fi
-    [ -d "$build_dir" ] && echo "$build_dir: configured by something else; building it from scratch"
-    rm -rf -- "$build_dir"
+fresh=(--fresh)
+if [ -f "$stamp" ] && [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$stamp")" = "$(ours "$@")" ]; then
+    fresh=()
 fi
 rm -f "$stamp"
-cmake -S . -B "$build_dir" "${options[@]}"
-cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
-describe >"$stamp"
+cmake --preset "$preset" "${fresh[@]}" "$@"
+cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}"
+ours "$@" >"$stamp"

@@ -13,7 +13,7 @@ build_packages=(g++ cmake make pkg-config gzip
 package_packages=(dpkg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
-    xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil
+    xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil python3-fonttools
     desktop-file-utils lintian man-db)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
 browser_packages=(chromium chromium-driver python3-selenium)

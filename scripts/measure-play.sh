@@ -10,8 +10,9 @@
 #
 #   scripts/measure-play.sh [--check] [--seconds S] [--slice T] [BUILD_DIR]
 #
-# BUILD_DIR must be a Release build; without one, build-measure/ is configured
-# as one (first run) and the four programs it needs are built there. Exit
+# BUILD_DIR must be a Release build with the benchmark (TAVRO_BENCH); without
+# one, the four programs it needs are built in build-tests/ (the "tests"
+# preset, a Release build). Exit
 # status: 0 once measured, targets met or not; non-zero when the measurement
 # could not be made, and 3 with --check when a target was missed.
 # Needs Xvfb, xdotool, ImageMagick's import and /usr/bin/python3
@@ -36,24 +37,24 @@ while [ $# -gt 0 ]; do
     shift
 done
 
+programs=(tavro tavro_reference tavro_floor tavro_present_log)
 if [ -z "$build" ]; then
-    build="build-measure"
-    if [ ! -f "$build/CMakeCache.txt" ]; then
-        echo "measure-play: configuring a Release build in $build/"
-        mkdir -p "$build"
-        cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 ||
-            { cat "$build/configure.log" >&2; exit 1; }
-    fi
+    build="build-tests"
+    log=$(mktemp)
+    targets=()
+    for program in "${programs[@]}"; do targets+=(--target "$program"); done
+    scripts/cmake-build.sh tests "${targets[@]}" >"$log" 2>&1 ||
+        { cat "$log" >&2; rm -f "$log"; exit 1; }
+    rm -f "$log"
 fi
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
 if [ "$build_type" != Release ]; then
     echo "measure-play: $build is not a Release build (its cache has CMAKE_BUILD_TYPE=${build_type:-unset})" >&2
     exit 2
 fi
-cmake --build "$build" --parallel "$(nproc)" \
-    --target tavro tavro_reference tavro_floor tavro_present_log >"$build/measure-build.log" 2>&1 ||
+cmake --build "$build" --parallel "$(nproc)" --target "${programs[@]}" >"$build/measure-build.log" 2>&1 ||
     { cat "$build/measure-build.log" >&2; exit 1; }
 
 exec /usr/bin/python3 tests/harness/measure_play.py \
     --game "$build/tavro" --floor "$build/tavro_floor" --shim "$build/libtavro_present_log.so" \
-    --reference "$build/tests/system/tavro_reference" --graphics graphics "${options[@]}"
+    --reference "$build/tavro_reference" --graphics graphics "${options[@]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Tests the browser build: builds it (scripts/build-web.sh), builds the
-# desktop game beside it in build-web-desktop/, then plays the page in
-# headless Chromium and checks it against the desktop game under Xvfb
-# (tests/web/web_test.py). Installs the packages it misses; a tool that is
+# Tests the browser build: builds it (scripts/build-web.sh) and the desktop
+# game of the "tests" preset (build-tests/, which the test command has built
+# already), then plays the page in headless Chromium and checks it against the
+# desktop game under Xvfb (tests/web/web_test.py). Installs the packages it misses; a tool that is
 # still missing afterwards fails the run, it never skips a test.
 #
 #     scripts/test-web.sh [unittest arguments, e.g. Keypad]
@@ -19,19 +19,12 @@ for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool
 done
 /usr/bin/python3 -c 'import selenium, PIL' || { echo "test-web: python3-selenium or python3-pil is missing" >&2; exit 1; }
 
-# The desktop game as play.sh builds it, and the tool that reads its layout.
-desktop="$root/build-web-desktop"
-"$root/scripts/cmake-build.sh" build-web-desktop --target tavro --target tavro_reference -- \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DTAVRO_WERROR=OFF \
-    -DTAVRO_SANITIZE=OFF \
-    -DTAVRO_HARDENING=ON \
-    -DTAVRO_TESTS=ON \
-    -DTAVRO_SYSTEM_TESTS=ON \
-    -DTAVRO_BENCH=OFF >/dev/null
+# The desktop game (a Release build like play.sh's), and the tool that reads its layout.
+desktop="$root/build-tests"
+"$root/scripts/cmake-build.sh" tests --target tavro --target tavro_reference >/dev/null
 
 /usr/bin/python3 "$root/tests/web/web_test.py" \
     --web "$root/build-web" \
     --game "$desktop/tavro" \
-    --reference "$desktop/tests/system/tavro_reference" \
+    --reference "$desktop/tavro_reference" \
     --graphics "$root/graphics" "$@"

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "failure.hpp"
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -30,3 +32,16 @@ inline std::string sdl_reason()
     const char* message = SDL_GetError();
     return message != nullptr && *message != '\0' ? message : "SDL gave no reason";
 }
+
+// Keeps SDL_ttf running while fonts are open; make it the first member.
+struct TtfSession {
+    TtfSession()
+    {
+        if (TTF_Init() != 0) {
+            throw Failure("cannot start font rendering: " + sdl_reason());
+        }
+    }
+    ~TtfSession() { TTF_Quit(); }
+    TtfSession(const TtfSession&) = delete;
+    TtfSession& operator=(const TtfSession&) = delete;
+};

@@ -119,17 +119,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Keeps SDL_ttf running while fonts are open; make it the first member.
-struct TtfSession {
-    TtfSession()
-    {
-        if (TTF_Init() != 0) {
-            throw Failure(std::string("cannot start font rendering: ") + TTF_GetError());
-        }
-    }
-    ~TtfSession() { TTF_Quit(); }
-    TtfSession(const TtfSession&) = delete;
-    TtfSession& operator=(const TtfSession&) = delete;
-};
+using ::TtfSession;  // src/sdl_handles.hpp
 
 }  // namespace fixture

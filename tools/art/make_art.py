@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Regenerate every picture and the font the game loads, from source.
 
-    /usr/bin/python3 tools/art/make_art.py
+    /usr/bin/python3 tools/art/make_art.py [--out DIR]
 
 Works from any directory: paths are found from this file. Writes into
 graphics/ (the eleven files the game opens), docs/cats.png (the contact
-sheet) and packaging/tavro.png. Running it twice gives byte-identical files.
+sheet) and packaging/tavro.png of the repository, or of DIR when given (the
+test command regenerates everything there and compares it with the
+committed files). Running it twice gives byte-identical files.
 """
 
+import argparse
 import sys
 from pathlib import Path
 
@@ -17,14 +20,19 @@ sys.path.insert(0, str(HERE))
 
 
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", type=Path, default=ROOT,
+                        help="write graphics/, docs/ and packaging/ under DIR")
+    out = parser.parse_args().out
+
     import cats
     import font
     import scenes
     import ui
 
-    graphics = ROOT / "graphics"
-    docs = ROOT / "docs"
-    packaging = ROOT / "packaging"
+    graphics = out / "graphics"
+    docs = out / "docs"
+    packaging = out / "packaging"
     for d in (graphics, docs, packaging):
         d.mkdir(parents=True, exist_ok=True)
 

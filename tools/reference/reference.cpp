@@ -10,7 +10,6 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "../fixtures.hpp"  // TtfSession
 #include "game.hpp"         // placement constants, screen size, GameState
 #include "sdl_handles.hpp"
 
@@ -67,7 +66,7 @@ SurfacePtr glyph_mask(TTF_Font& font, const std::string& text)
 void text(const std::string& font_path, int size, const std::string& prefix,
           const std::vector<std::string>& texts)
 {
-    const fixture::TtfSession ttf;
+    const TtfSession ttf;
     const FontPtr font(TTF_OpenFont(font_path.c_str(), size));
     if (!font) {
         throw std::runtime_error(TTF_GetError());
@@ -92,7 +91,14 @@ void decode(const std::string& in, const std::string& out)
 
 std::string json_point(Point p)
 {
-    return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + "]";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+    // "[" + std::to_string(...) at -O3.
+    std::string json = "[";
+    json += std::to_string(p.x);
+    json += ", ";
+    json += std::to_string(p.y);
+    json += "]";
+    return json;
 }
 
 // Every number the harness needs that the game defines, so that no test
