@@ -10,7 +10,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include "game.hpp"         // placement constants, screen size, GameState
+#include "game.hpp"  // placement constants, screen size, GameState
 #include "sdl_handles.hpp"
 
 #include <cstdio>
