@@ -81,6 +81,11 @@ def contact_sheet(sheets, pics):
 PNG_LEVEL = 6
 
 
+# Launcher icon sizes drawn as whole enlargements of the 32 x 32 head
+# (128 x 128 is packaging/tavro.png, also the window icon).
+ICON_SIZES = (32, 64, 192, 256, 512)
+
+
 def build(graphics_dir, docs_dir, packaging_dir):
     """Write all of the cats' files."""
     graphics_dir = pathlib.Path(graphics_dir)
@@ -101,8 +106,13 @@ def build(graphics_dir, docs_dir, packaging_dir):
         sheets.append((cat, sheet))
         pics.append(img)
     save_png(contact_sheet(sheets, pics), pathlib.Path(docs_dir) / "cats.png", PNG_LEVEL)
-    save_png(enlarge(head_icon().image("creme"), 4), pathlib.Path(packaging_dir) / "tavro.png",
-             PNG_LEVEL)
+    icon = head_icon().image("creme")
+    save_png(enlarge(icon, 4), pathlib.Path(packaging_dir) / "tavro.png", PNG_LEVEL)
+    # The same head at the other sizes that are whole enlargements of it, for
+    # desktops and the web page.
+    for size in ICON_SIZES:
+        save_png(enlarge(icon, size // icon.width),
+                 pathlib.Path(packaging_dir) / "icons" / ("tavro-%d.png" % size), PNG_LEVEL)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 
 Works from any directory: paths are found from this file. Writes into
 graphics/ (the eleven files the game opens), docs/cats.png (the contact
-sheet) and packaging/tavro.png of the repository, or of DIR when given (the
+sheet), packaging/tavro.png and packaging/icons/ (the launcher icon) of the repository, or of DIR when given (the
 test command regenerates everything there and compares it with the
 committed files). Running it twice gives byte-identical files.
 """
