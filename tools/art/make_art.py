@@ -5,9 +5,9 @@
 
 Works from any directory: paths are found from this file. Writes into
 graphics/ (the eleven files the game opens), docs/cats.png (the contact
-sheet), packaging/tavro.png and packaging/icons/ (the launcher icon) of the repository, or of DIR when given (the
-test command regenerates everything there and compares it with the
-committed files). Running it twice gives byte-identical files.
+sheet), packaging/tavro.png and packaging/icons/ (the launcher icon) of
+the repository, or of DIR when given (the test command regenerates
+everything there and compares it with the committed files). Running it twice gives byte-identical files.
 """
 
 import argparse
