@@ -39,7 +39,7 @@ MIN_PASS_GAP_MS = 16.0
 PLAYER_FILES = ["index.html", "tavro.js", "tavro.wasm", "tavro.data"]
 
 # Keypad digit -> (dx, dy) in units of the speed, and the walk cycle it shows
-# (src/movement.cpp).
+# (src/rules/movement.cpp).
 KEYPAD = {
     9: (1, -1, 4), 8: (0, -1, 5), 7: (-1, -1, 6), 6: (1, 0, 3),
     4: (-1, 0, 7), 3: (1, 1, 2), 2: (0, 1, 1), 1: (-1, 1, 0),
