@@ -35,6 +35,7 @@
 
 #include "../tests/fixtures.hpp"
 #include "game.hpp"
+#include "renderer.hpp"
 
 namespace {
 
@@ -44,7 +45,6 @@ constexpr const char* cat_sheets[] = {"creme.png", "mauschen.png", "clown.png"};
 constexpr const char* start_up_pictures[] = {
     "grass_with_chicken.jpg", "forst_for_cats.png", "maus_pic.png", "tavro_pic.png",
     "clown_pic.png",          "buttons.png",        "coin.png"};
-constexpr int cat_frames = 58;
 
 struct Target {
     const char* name;
@@ -68,9 +68,9 @@ Uint32 window_format() { return fixture::window_layout; }
 void selection_pass(benchmark::State& st)
 {
     const GameState s = start_up(window_format());
-    const Image screen = fixture::screen();
+    const SurfacePtr screen = fixture::screen();
     for (auto _ : st) {
-        draw_selection(s, *screen.surface());
+        render(selection_scene(s), *screen);
         benchmark::ClobberMemory();
     }
 }
@@ -79,16 +79,18 @@ void selection_pass(benchmark::State& st)
 void play_step_walking(benchmark::State& st)
 {
     GameState s = start_up(window_format());
-    selection_press(s, s.tavro_pic_rec.center());
-    if (!s.game_active) {
+    selection_press(s, s.pictures.cat_pictures.front().rect.center());
+    if (!s.play.game_active) {
         st.SkipWithError("clicking the cream cat's picture did not start play");
         return;
     }
-    const Image screen = fixture::screen();
+    const SurfacePtr screen = fixture::screen();
     const KeySnapshot right = KeySnapshot::with({6});
-    std::mt19937 random{6};
+    const RandomSource random = [engine = std::mt19937{6}](int low, int high) mutable {
+        return std::uniform_int_distribution<int>(low, high)(engine);
+    };
     for (auto _ : st) {
-        play_step(s, right, random, *screen.surface());
+        render(play_step(s, right, random), *screen);
         benchmark::ClobberMemory();
     }
 }
@@ -97,7 +99,7 @@ void choose_cat(benchmark::State& st, const char* sheet)
 {
     for (auto _ : st) {
         CatSprites cat = create_cat(sheet, window_format());
-        benchmark::DoNotOptimize(cat.cat_walk.data());
+        benchmark::DoNotOptimize(cat.frames.walk.data());
     }
 }
 
@@ -105,7 +107,7 @@ void start_up_assets(benchmark::State& st)
 {
     for (auto _ : st) {
         GameState s = start_up(window_format());
-        benchmark::DoNotOptimize(s.bg.surface());
+        benchmark::DoNotOptimize(&s.pictures.meadow.pixels());
     }
 }
 

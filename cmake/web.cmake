@@ -22,7 +22,7 @@ endif()
 
 # The game reports every failure as a C++ exception that main() or the loop
 # catches; Emscripten leaves exceptions out unless asked.
-target_compile_options(tavro_core PUBLIC -fexceptions)
+target_compile_options(tavro_build_flags INTERFACE -fexceptions)
 
 file(GLOB tavro_graphics CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/graphics/*)
 set_target_properties(tavro PROPERTIES SUFFIX ".js")

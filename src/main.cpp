@@ -3,11 +3,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -15,12 +17,13 @@
 #include <emscripten.h>
 #endif
 
-#include "display_lost.hpp"
 #include "failure.hpp"
 #include "frame_clock.hpp"
 #include "game.hpp"
 #include "picture_decoder.hpp"
+#include "renderer.hpp"
 #include "sdl_handles.hpp"
+#include "window.hpp"
 #include "window_icon.hpp"
 
 namespace {
@@ -30,20 +33,12 @@ namespace {
 struct Platform {
     Platform()
     {
-        // The game draws into the window's surface itself. Without this SDL
-        // backs that surface with an OpenGL texture, which on software GL
-        // (llvmpipe, common in VMs and remote desktops) costs a core and
-        // ~100 MB just to show each frame; the plain X11 framebuffer does not.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #ifdef __EMSCRIPTEN__
         // Keys reach the game only while its canvas has the keyboard focus,
         // not wherever on the page they are typed.
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
 #endif
-        SDL_ClearError();
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            throw Failure("cannot start SDL: " + sdl_reason());
-        }
+        start_sdl();
         SDL_ClearError();
         if (TTF_Init() != 0) {
             const std::string reason = sdl_reason();
@@ -60,57 +55,44 @@ struct Platform {
     Platform& operator=(const Platform&) = delete;
 };
 
-// SDL falls back to drawing off screen when it reaches no display (DISPLAY
-// unset or its X server gone), which would leave the game running with no
-// window at all. Only a driver asked for by name may show nothing.
-void require_a_display()
-{
-    const std::string driver =
-        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool invisible = driver == "offscreen" || driver == "dummy";
-    if (invisible && (asked == nullptr || driver != asked)) {
-        const char* display = std::getenv("DISPLAY");
-        throw Failure("cannot open the window: no display to show it on (DISPLAY=" +
-                      std::string(display != nullptr ? display : "unset") + ")");
-    }
-}
-
 // The cat of the launcher icon, built into the game.
-void set_window_icon(SDL_Window* window)
+void set_window_icon(SDL_Window& window)
 {
     const DecodedPicture icon =
         decode_picture(window_icon_png, "the built-in window icon",
                        {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888});
-    SDL_SetWindowIcon(window, icon.surface.get());
+    SDL_SetWindowIcon(&window, icon.surface.get());
 }
 
-WindowPtr open_window()
+WindowPtr open_game_window()
 {
-    require_a_display();
-    SDL_ClearError();
-    WindowPtr window(SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
-                                      SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, 0));
-    if (!window) {
-        throw Failure("cannot open the window: " + sdl_reason());
-    }
-    report_a_lost_display();
+    WindowPtr window = open_window(window_title, screen_width, screen_height);
     SDL_SetWindowTitle(window.get(), window_title);
-    set_window_icon(window.get());
-    // The game reads held keys, never text: without this SDL runs every key
-    // press through the input method (XIM under X11) to make text of it.
-    SDL_StopTextInput();
+    set_window_icon(*window);
     return window;
 }
 
-SDL_Surface& window_surface(SDL_Window* window)
+// Which keypad keys SDL's keyboard state holds. Scancodes name the physical
+// keys, so NumLock makes no difference.
+KeySnapshot held_keypad_keys(const Uint8* keyboard)
 {
-    SDL_ClearError();
-    SDL_Surface* screen = SDL_GetWindowSurface(window);
-    if (screen == nullptr) {
-        throw Failure("cannot draw into the window: " + sdl_reason());
+    static constexpr std::array<SDL_Scancode, 9> scancodes{
+        SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,
+        SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6,
+        SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9};
+    KeySnapshot keys;
+    for (std::size_t i = 0; i < scancodes.size(); ++i) {
+        keys.keypad.at(i + 1) = keyboard[scancodes.at(i)] != 0;
     }
-    return *screen;
+    return keys;
+}
+
+// Uniform whole numbers in a range, from a generator seeded afresh each run.
+RandomSource fresh_random_source()
+{
+    return [engine = std::mt19937{std::random_device{}()}](int low, int high) mutable {
+        return std::uniform_int_distribution<int>(low, high)(engine);
+    };
 }
 
 #ifdef __EMSCRIPTEN__
@@ -150,26 +132,28 @@ std::vector<SDL_Event> take_events()
 // reverse: state, window, platform.
 struct Session {
     Platform platform;
-    WindowPtr window = open_window();
+    WindowPtr window = open_game_window();
     FrameClock clock;
-    GameState state = start_up(window_surface(window.get()).format->format);
-    std::mt19937 random{std::random_device{}()};
+    GameState state = start_up(window_surface(*window).format->format);
+    RandomSource random = fresh_random_source();
 };
 
 // One pass of the main loop without the clock: the event batch, the active
-// screen, and showing the frame. False once the player asked to close.
+// screen, and showing its frame. False once the player asked to close.
 bool run_one_pass(Session& session)
 {
     const std::vector<SDL_Event> events = take_events();
     Point mouse;
     SDL_GetMouseState(&mouse.x, &mouse.y);
-    const KeySnapshot pressed = KeySnapshot::from_keyboard_state(SDL_GetKeyboardState(nullptr));
+    const KeySnapshot pressed = held_keypad_keys(SDL_GetKeyboardState(nullptr));
 
     // ---- update and draw --------------------------------------------------------
-    if (run_pass(session.state, events, mouse, pressed, session.random,
-                 window_surface(session.window.get())) == PassEnd::close_requested) {
+    const std::optional<Scene> scene =
+        run_pass(session.state, events, mouse, pressed, session.random);
+    if (!scene) {
         return false;
     }
+    render(*scene, window_surface(*session.window));
     SDL_ClearError();
     if (SDL_UpdateWindowSurface(session.window.get()) != 0) {
         throw Failure("cannot show the window: " + sdl_reason());

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "failure.hpp"
-#include "font.hpp"
 #include "image.hpp"
+#include "renderer.hpp"
+#include "sdl_handles.hpp"
 
 namespace fixture {
 
@@ -32,17 +35,16 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c)
     return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
 }
 
-inline Image blank(int w, int h, Uint32 format = argb)
+// New pixels, all 0 (transparent black where there is alpha).
+inline SurfacePtr blank(int w, int h, Uint32 format = argb)
 {
-    Image image(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format), "test image");
-    return image;
+    return made(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format), "test pixels");
 }
 
-inline void put(const Image& image, int x, int y, Rgba c)
+inline void put(SDL_Surface& s, int x, int y, Rgba c)
 {
-    SDL_Surface* s = image.surface();
-    auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-    reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+    auto* row = static_cast<Uint8*>(s.pixels) + y * s.pitch;
+    reinterpret_cast<Uint32*>(row)[x] = SDL_MapRGBA(s.format, c.r, c.g, c.b, c.a);
 }
 
 inline Rgba at(const SDL_Surface& s, int x, int y)
@@ -54,36 +56,56 @@ inline Rgba at(const SDL_Surface& s, int x, int y)
     return c;
 }
 
-inline Rgba at(const Image& image, int x, int y) { return at(*image.surface(), x, y); }
+inline Rgba at(const Image& image, int x, int y) { return at(image.pixels(), x, y); }
 
-// An image whose every pixel is painted by `paint(x, y)`.
-inline Image painted(int w, int h, const std::function<Rgba(int, int)>& paint)
+// Pixels each painted by `paint(x, y)`.
+inline SurfacePtr painted(int w, int h, const std::function<Rgba(int, int)>& paint)
 {
-    Image image = blank(w, h);
+    SurfacePtr pixels = blank(w, h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            put(image, x, y, paint(x, y));
+            put(*pixels, x, y, paint(x, y));
         }
     }
-    return image;
+    return pixels;
 }
 
-inline Image solid(int w, int h, Rgba c)
+inline SurfacePtr solid(int w, int h, Rgba c)
 {
     return painted(w, h, [c](int, int) { return c; });
 }
 
-// A window-like drawing surface (no alpha), filled with one colour.
-inline Image screen(Rgba fill = {255, 255, 255, 255}, int w = 1276, int h = 740)
+// The same pixels in the alpha layout of `screen_format`, as start-up
+// converts the pictures it reads.
+inline SurfacePtr in_alpha_layout(const SDL_Surface& pixels, Uint32 screen_format = window_layout)
 {
-    Image s = blank(w, h, window_layout);
-    SDL_FillRect(s.surface(), nullptr, SDL_MapRGB(s.surface()->format, fill.r, fill.g, fill.b));
+    return made(SDL_ConvertSurfaceFormat(sdl_source(pixels), with_alpha(screen_format), 0),
+                "converting test pixels");
+}
+
+// A picture of one colour in the window's alpha layout, keyed black.
+inline Image frame_of(Rgba c, Size size)
+{
+    return Image(in_alpha_layout(*solid(size.w, size.h, c)), black);
+}
+
+// A window-like drawing surface (no alpha), filled with one colour.
+inline SurfacePtr screen(Rgba fill = {255, 255, 255, 255}, int w = 1276, int h = 740)
+{
+    SurfacePtr s = blank(w, h, window_layout);
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, fill.r, fill.g, fill.b));
     return s;
 }
 
-inline void save_png(const Image& image, const std::filesystem::path& path)
+// Draws one picture as the renderer draws every picture of a scene.
+inline void draw(const Image& picture, SDL_Surface& target, Point at)
 {
-    if (IMG_SavePNG(image.surface(), path.string().c_str()) != 0) {
+    render({{&picture, at}}, target);
+}
+
+inline void save_png(const SDL_Surface& pixels, const std::filesystem::path& path)
+{
+    if (IMG_SavePNG(sdl_source(pixels), path.string().c_str()) != 0) {
         throw Failure("cannot save " + path.string() + ": " + SDL_GetError());
     }
 }
@@ -119,6 +141,6 @@ private:
     std::filesystem::path path_;
 };
 
-using ::TtfSession;  // src/sdl_handles.hpp
+using ::TtfSession;  // src/platform/sdl_handles.hpp
 
 }  // namespace fixture

@@ -1,75 +1,120 @@
-// A game state made of labelled, single-colour pictures, so that a pixel on
-// the screen tells which frame or picture was drawn there.
+// A game state made of single-colour pictures of the real sizes, and the
+// names of what a scene shows, so that a test can read a frame as a list.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "game.hpp"
 
 namespace fixture {
 
-enum class Kind : Uint8 { walk = 60, sit = 120, play = 180, coin = 240 };
+// The start-up rectangles of the three cat pictures, 200 x 200 each.
+inline const std::array<Rect, 3> start_picture_rects{
+    Rect::from_center({200, 200}, cats[0].picture_center),
+    Rect::from_center({200, 200}, cats[1].picture_center),
+    Rect::from_center({200, 200}, cats[2].picture_center)};
 
-inline Rgba label(Kind kind, int index, Uint8 cat = 40)
-{
-    return {static_cast<Uint8>(kind), static_cast<Uint8>(10 + 6 * index), cat, 255};
-}
+inline constexpr Rgba meadow_colour{120, 200, 90, 255};
+inline constexpr Rgba forest_colour{20, 90, 40, 255};
+inline constexpr std::array<Rgba, 3> picture_colours{
+    {{230, 200, 150, 255}, {130, 130, 140, 255}, {250, 250, 250, 255}}};
+inline constexpr Rgba button_colour{200, 40, 200, 255};
 
-// "walk 3.2", "sit 5", "play 19", "coin 4", or "-" for anything else.
-inline std::string shown(const Image& screen, Point p)
+inline Rgba coin_colour(int k) { return {240, static_cast<Uint8>(10 + 6 * k), 40, 255}; }
+
+// Everything start-up makes, as plain coloured pictures; the three cat
+// pictures stand at `picture_rects` (and are that large).
+inline GameState screens_state(const std::filesystem::path& font_path,
+                               const std::array<Rect, 3>& picture_rects = start_picture_rects)
 {
-    const Rgba c = at(screen, p.x, p.y);
-    const int index = (c.g - 10) / 6;
-    switch (static_cast<Kind>(c.r)) {
-    case Kind::walk:
-        return "walk " + std::to_string(index / 4) + "." + std::to_string(index % 4);
-    case Kind::sit:
-        return "sit " + std::to_string(index);
-    case Kind::play:
-        return "play " + std::to_string(index);
-    case Kind::coin:
-        return "coin " + std::to_string(index);
+    std::array<CatPicture, 3> cat_pictures;
+    for (std::size_t k = 0; k < 3; ++k) {
+        cat_pictures.at(k) = {frame_of(picture_colours.at(k), picture_rects.at(k).size()),
+                              picture_rects.at(k)};
     }
-    return "-";
-}
-
-inline Image frame_of(Rgba c, Size size)
-{
-    Image frame = solid(size.w, size.h, c).converted(window_layout);
-    frame.set_color_key(black);
-    return frame;
-}
-
-// Gives the state a cat whose frames are labelled; the rectangle is left alone.
-inline void give_labelled_cat(GameState& s, Size size = {16, 16}, Uint8 cat = 40)
-{
-    s.cat_walk.clear();
-    s.cat_play.clear();
-    s.cat_sit.clear();
-    for (int d = 0; d < 8; ++d) {
-        std::vector<Image> cycle;
-        for (int k = 0; k < 4; ++k) {
-            cycle.push_back(frame_of(label(Kind::walk, 4 * d + k, cat), size));
-        }
-        s.cat_walk.push_back(std::move(cycle));
-    }
-    for (int k = 0; k < 20; ++k) {
-        s.cat_play.push_back(frame_of(label(Kind::play, k, cat), size));
-    }
-    for (int k = 0; k < 6; ++k) {
-        s.cat_sit.push_back(frame_of(label(Kind::sit, k, cat), size));
-    }
-}
-
-inline void give_labelled_coins(GameState& s, Size size = {32, 32})
-{
-    s.coins.clear();
+    std::vector<Image> coins;
     for (int k = 0; k < 9; ++k) {
-        s.coins.push_back(frame_of(label(Kind::coin, k), size));
+        coins.push_back(frame_of(coin_colour(k), {32, 32}));
     }
-    s.coin_rec = Rect::from_center(size, {200, 400});
+    PlayState play;
+    play.coin_rect = Rect::from_center({32, 32}, {200, 400});
+    return GameState{
+        play,
+        {.screen_format = window_layout,
+         .score_font =
+             Font::open(font_path.string(), 90, score_characters, {screen_width, screen_height}),
+         .meadow = Image(in_alpha_layout(*solid(1276, 740, meadow_colour))),
+         .forest = Image(in_alpha_layout(*solid(1276, 740, forest_colour))),
+         .cat_pictures = std::move(cat_pictures),
+         .back_button = frame_of(button_colour, {48, 48}),
+         .back_button_rect = Rect::from_top_left({48, 48}, {20, 20}),
+         .coin_frames = std::move(coins)},
+        std::nullopt,
+        {},
+    };
+}
+
+// What a placed picture is, by the picture it points to, and where:
+// "forest at 0,0", "tavro_pic.png at 500,450", "score 3 at 700,30",
+// "coin 4 at 184,384", "walk 0.1 at 320,220", "sit 5 ...", "play 19 ...".
+inline std::string described(const GameState& s, const Placed& placed)
+{
+    const StartupPictures& p = s.pictures;
+    const Image* picture = placed.picture;
+    std::string what = "?";
+    if (picture == &p.forest) {
+        what = "forest";
+    } else if (picture == &p.meadow) {
+        what = "meadow";
+    } else if (picture == &p.back_button) {
+        what = "back button";
+    } else if (picture == &s.score_picture.picture) {
+        what = "score " + std::to_string(placed.version);
+    }
+    for (std::size_t k = 0; k < p.cat_pictures.size(); ++k) {
+        if (picture == &p.cat_pictures.at(k).picture) {
+            what = cats.at(k).picture;
+        }
+    }
+    for (std::size_t k = 0; k < p.coin_frames.size(); ++k) {
+        if (picture == &p.coin_frames.at(k)) {
+            what = "coin " + std::to_string(k);
+        }
+    }
+    if (s.cat) {
+        for (std::size_t d = 0; d < s.cat->walk.size(); ++d) {
+            for (std::size_t k = 0; k < s.cat->walk[d].size(); ++k) {
+                if (picture == &s.cat->walk[d][k]) {
+                    what = "walk " + std::to_string(d) + "." + std::to_string(k);
+                }
+            }
+        }
+        for (std::size_t k = 0; k < s.cat->sit.size(); ++k) {
+            if (picture == &s.cat->sit[k]) {
+                what = "sit " + std::to_string(k);
+            }
+        }
+        for (std::size_t k = 0; k < s.cat->play.size(); ++k) {
+            if (picture == &s.cat->play[k]) {
+                what = "play " + std::to_string(k);
+            }
+        }
+    }
+    return what + " at " + std::to_string(placed.at.x) + "," + std::to_string(placed.at.y);
+}
+
+inline std::vector<std::string> described(const GameState& s, const Scene& scene)
+{
+    std::vector<std::string> all;
+    for (const Placed& placed : scene) {
+        all.push_back(described(s, placed));
+    }
+    return all;
 }
 
 // A cat sheet of 4 x 21 cells, each cell one colour that names its row and
@@ -79,7 +124,7 @@ inline Rgba cell_colour(int row, int column, Uint8 cat)
     return {static_cast<Uint8>(10 * row), static_cast<Uint8>(20 + 50 * column), cat, 255};
 }
 
-inline Image cat_sheet(int w, int h, Uint8 cat)
+inline SurfacePtr cat_sheet(int w, int h, Uint8 cat)
 {
     const int cw = w / 4;
     const int ch = h / 21;
@@ -89,26 +134,6 @@ inline Image cat_sheet(int w, int h, Uint8 cat)
         }
         return cell_colour(y / ch + 1, x / cw, cat);
     });
-}
-
-// Everything start-up makes, as plain coloured pictures of the real sizes.
-inline GameState screens_state(const std::filesystem::path& font_path)
-{
-    GameState s;
-    s.screen_format = window_layout;
-    s.font = Font::open(font_path.string(), 90, score_characters, {screen_width, screen_height});
-    s.bg = solid(1276, 740, {120, 200, 90, 255}).converted(window_layout);
-    s.bg2 = solid(1276, 740, {20, 90, 40, 255}).converted(window_layout);
-    s.tavro_pic = frame_of({230, 200, 150, 255}, {200, 200});
-    s.maus_pic = frame_of({130, 130, 140, 255}, {200, 200});
-    s.clown_pic = frame_of({250, 250, 250, 255}, {200, 200});
-    s.tavro_pic_rec = Rect::from_center({200, 200}, {600, 550});
-    s.maus_pic_rec = Rect::from_center({200, 200}, {400, 620});
-    s.clown_pic_rec = Rect::from_center({200, 200}, {800, 600});
-    s.button = frame_of({200, 40, 200, 255}, {48, 48});
-    s.button_rec = Rect::from_top_left({48, 48}, {20, 20});
-    give_labelled_coins(s);
-    return s;
 }
 
 inline SDL_Event mouse_down(Uint8 button = SDL_BUTTON_LEFT)
@@ -133,6 +158,14 @@ inline SDL_Event of_type(Uint32 type)
     SDL_Event e{};
     e.type = type;
     return e;
+}
+
+// Uniform numbers from a generator of the test's own seed.
+inline RandomSource seeded_random(unsigned seed)
+{
+    return [engine = std::mt19937{seed}](int low, int high) mutable {
+        return std::uniform_int_distribution<int>(low, high)(engine);
+    };
 }
 
 }  // namespace fixture

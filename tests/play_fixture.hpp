@@ -1,15 +1,14 @@
-// Steps the play rules tick by tick and records what the screen showed.
+// Steps the play rules tick by tick and records which frame the cat showed:
+// the play values alone, no picture and no surface.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "animation.hpp"
-#include "game_fixture.hpp"
 #include "movement.hpp"
+#include "play_state.hpp"
 
 namespace fixture {
 
@@ -34,26 +33,38 @@ inline void add(std::vector<Stretch>& timeline, const std::string& what)
     }
 }
 
-// A labelled cat in the middle of the window, in the start values of a run.
+// "walk 3.2" (direction 3, frame 2), "sit 5" or "play 19".
+inline std::string name(const CatFrame& frame)
+{
+    switch (frame.pose) {
+    case Pose::walk:
+        return "walk " + std::to_string(static_cast<int>(frame.direction)) + "." +
+               std::to_string(frame.index);
+    case Pose::sit:
+        return "sit " + std::to_string(frame.index);
+    case Pose::play:
+        break;
+    }
+    return "play " + std::to_string(frame.index);
+}
+
+// A cat of 16 x 16 in the middle of the window, in the start values of a run.
 struct Stepper {
-    GameState state;
-    Image screen = fixture::screen({1, 2, 3, 255});
+    PlayState state;
 
     Stepper()
     {
-        give_labelled_cat(state);
-        state.rect = Rect::from_center({16, 16}, {400, 300});
+        state.cat_rect = Rect::from_center({16, 16}, {400, 300});
         state.game_active = true;
     }
 
     // Runs the movement and animation steps for `passes` passes with `keys`
-    // held and appends what the cat showed to `timeline`.
+    // held and appends which frame the cat showed to `timeline`.
     void step(std::vector<Stretch>& timeline, int passes, const KeySnapshot& keys = {})
     {
         for (int n = 0; n < passes; ++n) {
             move_cat(state, keys);
-            animate_cat(state, *screen.surface());
-            add(timeline, shown(screen, {state.rect.x, state.rect.y}));
+            add(timeline, name(animate_cat(state)));
         }
     }
 

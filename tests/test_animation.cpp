@@ -24,7 +24,7 @@ Timeline joined(std::initializer_list<Timeline> parts)
     return all;
 }
 
-// A cat that has sat down completely (e at 55).
+// A cat that has sat down completely (its count at 55).
 Stepper seated()
 {
     Stepper s;
@@ -37,15 +37,15 @@ Stepper seated()
 TEST(Animation, FirstScreenWalksOnceOnTheSpotThenSits)
 {
     Stepper s;
-    const Rect start = s.state.rect;
+    const Rect start = s.state.cat_rect;
     EXPECT_EQ(s.timeline(100), joined({{{"walk 0.0", 9},
                                         {"walk 0.1", 10},
                                         {"walk 0.2", 10},
                                         {"walk 0.3", 10},
                                         {"walk 0.0", 1}},
                                        sit_down_from_zero}));
-    EXPECT_EQ(s.state.rect, start);
-    EXPECT_EQ(s.state.e, 55);
+    EXPECT_EQ(s.state.cat_rect, start);
+    EXPECT_EQ(s.state.animation_ticks, 55);
     EXPECT_EQ(s.timeline(30), (Timeline{{"sit 5", 30}})) << "the seated pose stays";
 }
 
@@ -69,22 +69,22 @@ TEST(Animation, AHeldKeyWalksASteadyFortyPassLoop)
 
 TEST(Animation, OnePassKeyAfterTheCycleCountShowsOneWalkFrame)
 {
-    // e at 55 (seated), at 59 (seated after a play) and at 120 (in a play).
+    // The count at 55 (seated), at 59 (seated after a play), at 120 and 199 (in a play).
     struct Case {
         const char* what;
-        int e;
-        bool play;
+        int ticks;
+        bool playing;
     };
     for (const Case c : {Case{"seated", 55, false}, Case{"seated after a play", 59, false},
                          Case{"playing", 120, true}, Case{"a play at its last pass", 199, true}}) {
         Stepper s = seated();
-        s.state.e = c.e;
-        s.state.play = c.play;
-        const Rect before = s.state.rect;
+        s.state.animation_ticks = c.ticks;
+        s.state.playing = c.playing;
+        const Rect before = s.state.cat_rect;
         Timeline t = s.timeline(1, KeySnapshot::with({2}));
         s.step(t, 60);
         EXPECT_EQ(t, joined({{{"walk 1.0", 1}}, sit_down_from_zero})) << c.what;
-        EXPECT_EQ(s.state.rect.y, before.y + 4) << c.what;
+        EXPECT_EQ(s.state.cat_rect.y, before.y + 4) << c.what;
         EXPECT_FALSE(s.state.played) << c.what;
     }
 }
@@ -92,7 +92,7 @@ TEST(Animation, OnePassKeyAfterTheCycleCountShowsOneWalkFrame)
 TEST(Animation, OnePassKeyEarlierPlaysTheRestOfACycle)
 {
     struct Case {
-        int v;
+        int ticks;  // the count before the key
         Timeline walk;
     };
     const Case cases[] = {
@@ -103,10 +103,10 @@ TEST(Animation, OnePassKeyEarlierPlaysTheRestOfACycle)
     };
     for (const Case& c : cases) {
         Stepper s = seated();
-        s.state.e = c.v;
+        s.state.animation_ticks = c.ticks;
         Timeline t = s.timeline(1, KeySnapshot::with({8}));
-        s.step(t, 40 - c.v - 1 + 60);
-        EXPECT_EQ(t, joined({c.walk, sit_down_from_zero})) << "v = " << c.v;
+        s.step(t, 40 - c.ticks - 1 + 60);
+        EXPECT_EQ(t, joined({c.walk, sit_down_from_zero})) << "count " << c.ticks;
     }
 }
 
@@ -136,7 +136,7 @@ TEST(Animation, KeypadFiveWhileSeatedPlaysThenSitsAtOnce)
         expected.push_back({"play 19", 11});
         expected.push_back({"sit 5", 20});
         EXPECT_EQ(t, expected) << held << " passes of keypad 5";
-        EXPECT_EQ(s.state.e, 59);
+        EXPECT_EQ(s.state.animation_ticks, 59);
         EXPECT_FALSE(s.state.played);
     }
 }
@@ -162,7 +162,7 @@ TEST(Animation, ADirectionKeyDuringAnEarlyPlayGoesOnFromItsCount)
 {
     Stepper s = seated();
     Timeline t = s.timeline(1, KeySnapshot::with({5}));
-    s.step(t, 14);  // e at 15
+    s.step(t, 14);  // the count at 15
     s.step(t, 1, KeySnapshot::with({4}));
     s.step(t, 24 + 9);
     EXPECT_EQ(t, (Timeline{{"play 0", 9},
@@ -185,7 +185,7 @@ TEST(Animation, AFinishedPlayMakesTheNextSitSkipToTheSeatedPose)
     s.step(t, 45);
     // The walk cycle runs out (31 passes), then the sit starts seated.
     EXPECT_EQ(t.back(), (Stretch{"sit 5", 14}));
-    EXPECT_EQ(s.state.e, 59);
+    EXPECT_EQ(s.state.animation_ticks, 59);
     EXPECT_FALSE(s.state.played);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
-#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "coin.hpp"
 #include "play_fixture.hpp"
@@ -10,22 +13,33 @@ using namespace fixture;
 
 namespace {
 
+// A random source whose every answer the test chooses, and that keeps the
+// ranges it was asked for.
+struct Draws {
+    std::function<int(int low, int high)> answer;
+    std::vector<std::pair<int, int>> asked;
+
+    RandomSource source()
+    {
+        return [this](int low, int high) {
+            asked.emplace_back(low, high);
+            return answer(low, high);
+        };
+    }
+};
+
+// A coin of 32 x 32 centred at (200, 400), the cat far away.
 struct CoinField {
-    GameState state;
-    Image screen = fixture::screen({1, 2, 3, 255});
-    std::mt19937 random{42};
+    PlayState state;
+    Draws draws{[](int low, int high) { return (low + high) / 2; }, {}};
 
     CoinField()
     {
-        give_labelled_coins(state);         // 32 x 32 at (184, 384)
-        state.rect = {900, 100, 160, 160};  // far away
+        state.coin_rect = Rect::from_center({32, 32}, {200, 400});  // (184, 384) to (215, 415)
+        state.cat_rect = {900, 100, 160, 160};
     }
 
-    std::string step()
-    {
-        update_coin(state, random, *screen.surface());
-        return shown(screen, {state.coin_rec.x, state.coin_rec.y});
-    }
+    std::string step() { return "coin " + std::to_string(update_coin(state, draws.source())); }
 };
 
 }  // namespace
@@ -46,12 +60,13 @@ TEST(Coin, SpinsThroughNineFramesIn89Steps)
     }
     expected.push_back({"coin 0", 3});
     EXPECT_EQ(t, expected);
-    EXPECT_EQ(f.state.j, 3);
+    EXPECT_EQ(f.state.coin_ticks, 3);
     EXPECT_EQ(f.state.score, 0);
+    EXPECT_TRUE(f.draws.asked.empty()) << "no pickup, no draw";
 
-    f.state.j = 89;
+    f.state.coin_ticks = 89;
     EXPECT_EQ(f.step(), "coin 0");
-    EXPECT_EQ(f.state.j, 1);
+    EXPECT_EQ(f.state.coin_ticks, 1);
 }
 
 TEST(Coin, PickupNeedsASharedPixel)
@@ -61,7 +76,6 @@ TEST(Coin, PickupNeedsASharedPixel)
         Rect cat;
         int score;
     };
-    // The coin covers (184, 384) to (215, 415).
     const Case cases[] = {
         {"cat's right edge on the coin's left edge", {24, 300, 160, 160}, 0},
         {"one shared column", {25, 300, 160, 160}, 1},
@@ -71,50 +85,93 @@ TEST(Coin, PickupNeedsASharedPixel)
     };
     for (const Case& c : cases) {
         CoinField f;
-        f.state.j = 44;
-        f.state.rect = c.cat;
-        f.step();
+        f.state.coin_ticks = 44;
+        f.state.cat_rect = c.cat;
+        EXPECT_EQ(f.step(), "coin 4") << c.what;
         EXPECT_EQ(f.state.score, c.score) << c.what;
-        EXPECT_EQ(f.state.j, 45) << c.what << ": a pickup leaves the spin alone";
-        EXPECT_EQ(f.state.coin_rec.center() != Point(200, 400), c.score == 1) << c.what;
+        EXPECT_EQ(f.state.coin_ticks, 45) << c.what << ": a pickup leaves the spin alone";
+        EXPECT_EQ(f.state.coin_rect.center() != Point(200, 400), c.score == 1) << c.what;
     }
 }
 
-TEST(Coin, APickupDrawsXThenYAndShowsTheCoinAtOnce)
+// A pickup puts the coin's centre where the two draws say, x first, each
+// from its own range; the coin keeps its size.
+TEST(Coin, APickupMovesTheCoinToTheDrawnCentre)
 {
     CoinField f;
-    f.state.rect = {150, 350, 100, 100};
-    std::mt19937 same{42};
-    const int x = std::uniform_int_distribution<int>(50, 1100)(same);
-    const int y = std::uniform_int_distribution<int>(50, 700)(same);
-    EXPECT_EQ(f.step(), "coin 0") << "drawn at the new place in the same pass";
-    EXPECT_EQ(f.state.coin_rec, Rect::from_center({32, 32}, {x, y}));
+    f.state.cat_rect = {150, 350, 100, 100};
+    std::vector<int> answers{777, 333};
+    f.draws.answer = [&](int, int) {
+        const int next = answers.front();
+        answers.erase(answers.begin());
+        return next;
+    };
+    f.step();
     EXPECT_EQ(f.state.score, 1);
+    EXPECT_EQ(f.state.coin_rect, Rect::from_center({32, 32}, {777, 333}));
+    EXPECT_EQ(f.draws.asked, (std::vector<std::pair<int, int>>{{50, 1100}, {50, 700}}));
 }
 
-TEST(Coin, ACoinThatLandsOnTheCatIsCollectedEveryStep)
+// Whatever the random source gives within the ranges it is asked for, every
+// pass over the coin collects it once and puts it where the draws say, the
+// four limits included, and the spin goes on untouched.
+TEST(Coin, TheCoinLandsInsideItsRangeWhateverTheSourceGives)
+{
+    std::mt19937 test_random{99};  // the test's own choice of answers
+    struct Case {
+        const char* what;
+        std::function<int(int, int)> answer;
+    };
+    int turn = 0;
+    const Case cases[] = {
+        {"the lowest", [](int low, int) { return low; }},
+        {"the highest", [](int, int high) { return high; }},
+        {"lowest and highest in turn", [&](int low, int high) { return ++turn % 2 ? low : high; }},
+        {"lowest x, highest y", [](int low, int high) { return high == 700 ? high : low; }},
+        {"highest x, lowest y", [](int low, int high) { return high == 700 ? low : high; }},
+        {"anything in between",
+         [&](int low, int high) {
+             return std::uniform_int_distribution<int>(low, high)(test_random);
+         }},
+    };
+    for (const Case& c : cases) {
+        CoinField f;
+        std::vector<int> given;
+        f.draws.answer = [&](int low, int high) {
+            given.push_back(c.answer(low, high));
+            return given.back();
+        };
+        f.state.cat_rect = {-100, -100, 1500, 1000};  // the whole window and more
+        for (int pass = 1; pass <= 200; ++pass) {
+            f.draws.asked.clear();
+            given.clear();
+            f.step();
+            ASSERT_EQ(f.state.score, pass) << c.what;
+            ASSERT_EQ(f.draws.asked, (std::vector<std::pair<int, int>>{{50, 1100}, {50, 700}}))
+                << c.what;
+            const Point centre = f.state.coin_rect.center();
+            ASSERT_EQ(centre, (Point{given.at(0), given.at(1)})) << c.what;
+            ASSERT_TRUE(centre.x >= 50 && centre.x <= 1100 && centre.y >= 50 && centre.y <= 700)
+                << c.what << ": " << centre.x << "," << centre.y;
+            ASSERT_EQ(f.state.coin_rect.size(), (Size{32, 32})) << c.what;
+            ASSERT_EQ(f.state.coin_ticks, pass % 89 == 0 ? 89 : pass % 89) << c.what;
+        }
+    }
+}
+
+TEST(Coin, ACoinThatLandsOnTheCatIsCollectedUntilItLandsClear)
 {
     CoinField f;
-    f.state.rect = {-100, -100, 1500, 1000};
+    f.state.cat_rect = {300, 300, 200, 200};
+    f.state.coin_rect.set_center({400, 400});
+    f.draws.answer = [](int, int) { return 400; };  // (400, 400): on the cat again
     for (int n = 1; n <= 5; ++n) {
         f.step();
-        EXPECT_EQ(f.state.score, n);
+        EXPECT_EQ(f.state.score, n) << "one point a pass while it lands on the cat";
     }
-}
-
-TEST(Coin, EveryCentreInTheRangeCanBeDrawn)
-{
-    CoinField f;
-    f.state.rect = {-100, -100, 1500, 1000};
-    std::set<int> xs;
-    std::set<int> ys;
-    for (int n = 0; n < 60000; ++n) {
-        f.step();
-        const Point c = f.state.coin_rec.center();
-        ASSERT_TRUE(c.x >= 50 && c.x <= 1100 && c.y >= 50 && c.y <= 700) << c.x << "," << c.y;
-        xs.insert(c.x);
-        ys.insert(c.y);
-    }
-    EXPECT_EQ(xs.size(), 1051U);
-    EXPECT_EQ(ys.size(), 651U);
+    f.draws.answer = [](int low, int) { return low; };  // (50, 50): clear of the cat
+    f.step();
+    EXPECT_EQ(f.state.score, 6);
+    f.step();
+    EXPECT_EQ(f.state.score, 6) << "clear of the cat: no more points";
 }

@@ -1,63 +1,65 @@
-// Prepared images are drawn by plain copy where their pixels allow it. These
+// Prepared pictures are drawn by plain copy where their pixels allow it. These
 // tests hold every screen and every frame to the picture that SDL's ordinary
 // blend-and-key drawing of the same pixels gives, down to the last byte.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "fixtures.hpp"
-#include "game.hpp"
+#include "blitters.hpp"
+#include "game_fixture.hpp"
+#include "picture_file.hpp"
 
 using namespace fixture;
 
 namespace {
 
-// True when SDL blends the image by alpha, the slow path.
+// True when SDL blends the picture by alpha, the slow path.
 bool blended(const Image& image)
 {
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetSurfaceBlendMode(image.surface(), &mode);
-    return image.surface()->format->Amask != 0 && mode == SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(sdl_source(image.pixels()), &mode);
+    return image.pixels().format->Amask != 0 && mode == SDL_BLENDMODE_BLEND;
 }
 
-// The same colours in the window's alpha layout, drawn the ordinary way:
-// blended by alpha and keyed with the game's one key, black, whatever key the
-// prepared image kept. Copied pixel by pixel so that no SDL conversion rule
-// (such as turning a key into alpha) gets in between.
-Image plain_copy(const Image& image)
+void set_key(SDL_Surface& pixels, std::optional<Color> key)
 {
-    const SDL_Surface& from = *image.surface();
-    Image copy = blank(from.w, from.h, with_alpha(window_layout));
+    if (key) {
+        SDL_SetColorKey(&pixels, SDL_TRUE, SDL_MapRGB(pixels.format, key->r, key->g, key->b));
+    }
+}
+
+// The same colours in the window's alpha layout, to be drawn the ordinary
+// way: blended by alpha and keyed with the picture's own key. Copied pixel
+// by pixel so that no SDL conversion rule (such as turning a key into alpha)
+// gets in between.
+SurfacePtr plain_copy(const Image& image)
+{
+    const SDL_Surface& from = image.pixels();
+    SurfacePtr copy = blank(from.w, from.h, with_alpha(window_layout));
     for (int y = 0; y < from.h; ++y) {
         for (int x = 0; x < from.w; ++x) {
-            put(copy, x, y, at(from, x, y));
+            put(*copy, x, y, at(from, x, y));
         }
     }
-    SDL_SetSurfaceBlendMode(copy.surface(), SDL_BLENDMODE_BLEND);
-    copy.set_color_key(black);
+    SDL_SetSurfaceBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    set_key(*copy, image.color_key());
     return copy;
-}
-
-void make_plain(std::vector<Image>& frames)
-{
-    for (Image& frame : frames) {
-        frame = plain_copy(frame);
-    }
 }
 
 // A drawing surface whose every pixel differs from its neighbours, so that a
 // skipped or wrongly blended pixel shows.
-Image patterned_screen(int w, int h, Uint32 format = window_layout)
+SurfacePtr patterned_screen(int w, int h, Uint32 format = window_layout)
 {
-    Image s = blank(w, h, format);
+    SurfacePtr s = blank(w, h, format);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            put(s, x, y,
+            put(*s, x, y,
                 {static_cast<Uint8>(7 * x + 1), static_cast<Uint8>(5 * y + 2),
                  static_cast<Uint8>(x ^ y), 255});
         }
@@ -93,17 +95,19 @@ std::string first_difference(const SDL_Surface& a, const SDL_Surface& b)
     return "";
 }
 
-// Draws both images at `place` onto fresh copies of one patterned surface.
-std::string drawn_difference(const Image& fast, const Image& plain, Point place,
+// The renderer's drawing of `fast` and SDL_BlitSurface's of `plain` at
+// `place`, each onto a fresh copy of one patterned surface, side by side.
+std::string drawn_difference(const Image& fast, const SDL_Surface& plain, Point place,
                              Uint32 screen_format = window_layout)
 {
     const int w = std::max(fast.width() + 4, 8);
     const int h = std::max(fast.height() + 4, 8);
-    const Image a = patterned_screen(w, h, screen_format);
-    const Image b = patterned_screen(w, h, screen_format);
-    fast.draw(*a.surface(), place);
-    plain.draw(*b.surface(), place);
-    return first_difference(*a.surface(), *b.surface());
+    const SurfacePtr a = patterned_screen(w, h, screen_format);
+    const SurfacePtr b = patterned_screen(w, h, screen_format);
+    draw(fast, *a, place);
+    SDL_Rect dst{place.x, place.y, 0, 0};
+    SDL_BlitSurface(sdl_source(plain), nullptr, b.get(), &dst);
+    return first_difference(*a, *b);
 }
 
 // ---- small pictures ---------------------------------------------------------
@@ -184,49 +188,50 @@ const std::vector<PrepareCase>& prepare_cases()
 
 }  // namespace
 
-// A prepared image draws exactly like the same image left alone, on every
+// A prepared picture draws exactly like the same pixels left alone, on every
 // kind of window layout, inside the window and cut off by its corner; only
-// the images that are opaque everywhere leave the blending path.
+// the pictures that are opaque everywhere leave the blending path.
 TEST(FastPaths, PreparedPicturesDrawLikeBlendingAndKeying)
 {
     for (const Uint32 screen_format :
          {Uint32{SDL_PIXELFORMAT_RGB888}, Uint32{SDL_PIXELFORMAT_BGR888},
           Uint32{SDL_PIXELFORMAT_ARGB8888}}) {
         for (const PrepareCase& c : prepare_cases()) {
-            const auto make = [&] {
-                Image image = painted(c.size.w, c.size.h, c.paint).converted(screen_format);
-                image.set_color_key(c.key);
-                return image;
+            const auto pixels = [&] {
+                return in_alpha_layout(*painted(c.size.w, c.size.h, c.paint), screen_format);
             };
-            const Image plain = make();
-            Image fast = make();
-            fast.prepare_for_drawing();
+            const SurfacePtr plain = pixels();
+            set_key(*plain, c.key);
+            const Image fast(pixels(), c.key);
             const std::string where =
                 std::string(c.name) + " on " + SDL_GetPixelFormatName(screen_format);
 
             EXPECT_EQ(blended(fast), c.stays_blended) << where;
-            EXPECT_EQ(fast.size(), plain.size()) << where;
+            EXPECT_EQ(fast.size(), c.size) << where;
             EXPECT_EQ(fast.color_key(), c.key) << where;
             for (const Point p : {Point{2, 1}, Point{-2, -3}}) {
-                EXPECT_EQ(drawn_difference(fast, plain, p, screen_format), "")
+                EXPECT_EQ(drawn_difference(fast, *plain, p, screen_format), "")
                     << where << ", drawn at " << p.x << "," << p.y;
             }
         }
     }
 }
 
-// Preparing twice, or an image with nothing in it, changes nothing.
-TEST(FastPaths, PreparingAgainOrEmptyIsHarmless)
+// A prepared picture made again at its own size, or one with nothing in it,
+// draws as it should.
+TEST(FastPaths, PreparedAgainOrEmptyIsHarmless)
 {
-    Image twice = painted(6, 5, stripes).converted(window_layout);
-    const Image plain = painted(6, 5, stripes).converted(window_layout);
-    twice.prepare_for_drawing();
-    twice.prepare_for_drawing();
-    EXPECT_EQ(drawn_difference(twice, plain, {1, 1}), "");
+    const Image once(in_alpha_layout(*painted(6, 5, stripes)));
+    const Image again = once.resized({6, 5});
+    const SurfacePtr plain = in_alpha_layout(*painted(6, 5, stripes));
+    EXPECT_EQ(drawn_difference(again, *plain, {1, 1}), "");
 
-    Image empty = blank(0, 3);
-    empty.prepare_for_drawing();
+    const Image empty(blank(0, 3));
     EXPECT_EQ(empty.size(), (Size{0, 3}));
+    const SurfacePtr target = patterned_screen(8, 8);
+    const SurfacePtr untouched = patterned_screen(8, 8);
+    draw(empty, *target, {1, 1});
+    EXPECT_EQ(first_difference(*target, *untouched), "");
 }
 
 // ---- the real pictures ------------------------------------------------------
@@ -245,26 +250,26 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
         std::string name;
         const Image* image;
     };
-    std::vector<Named> frames{{"button", &s.button}};
-    for (std::size_t k = 0; k < s.coins.size(); ++k) {
-        frames.push_back({"coin " + std::to_string(k), &s.coins[k]});
+    std::vector<Named> frames{{"button", &s.pictures.back_button}};
+    for (std::size_t k = 0; k < s.pictures.coin_frames.size(); ++k) {
+        frames.push_back({"coin " + std::to_string(k), &s.pictures.coin_frames[k]});
     }
     std::vector<CatSprites> cats;
     for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
         cats.push_back(create_cat(sheet, window_layout));
-        const CatSprites& cat = cats.back();
+        const CatFrames& cat = cats.back().frames;
         const std::string name = sheet;
-        for (std::size_t d = 0; d < cat.cat_walk.size(); ++d) {
-            for (std::size_t k = 0; k < cat.cat_walk[d].size(); ++k) {
+        for (std::size_t d = 0; d < cat.walk.size(); ++d) {
+            for (std::size_t k = 0; k < cat.walk[d].size(); ++k) {
                 frames.push_back({name + " walk " + std::to_string(d) + "." + std::to_string(k),
-                                  &cat.cat_walk[d][k]});
+                                  &cat.walk[d][k]});
             }
         }
-        for (std::size_t k = 0; k < cat.cat_sit.size(); ++k) {
-            frames.push_back({name + " sit " + std::to_string(k), &cat.cat_sit[k]});
+        for (std::size_t k = 0; k < cat.sit.size(); ++k) {
+            frames.push_back({name + " sit " + std::to_string(k), &cat.sit[k]});
         }
-        for (std::size_t k = 0; k < cat.cat_play.size(); ++k) {
-            frames.push_back({name + " play " + std::to_string(k), &cat.cat_play[k]});
+        for (std::size_t k = 0; k < cat.play.size(); ++k) {
+            frames.push_back({name + " play " + std::to_string(k), &cat.play[k]});
         }
     }
     ASSERT_EQ(frames.size(), 1U + 9U + 3U * 58U);
@@ -272,51 +277,62 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
     for (const Named& f : frames) {
         // Cut frames are opaque everywhere, so none of them needs blending.
         EXPECT_FALSE(blended(*f.image)) << f.name;
-        EXPECT_EQ(drawn_difference(*f.image, plain_copy(*f.image), {2, 2}), "") << f.name;
+        EXPECT_EQ(f.image->color_key(), black) << f.name;
+        EXPECT_EQ(drawn_difference(*f.image, *plain_copy(*f.image), {2, 2}), "") << f.name;
     }
 }
 
-// The selection screen and a long stretch of play, drawn pass by pass from
-// the prepared state and from a state whose pictures are read again without
-// preparing and whose frames are drawn by blending and keying.
+// The selection screen and a long stretch of play: each pass's scene drawn by
+// the renderer, and drawn again the ordinary way, from the start-up pictures
+// read again without preparing and from plain copies of every other picture.
 TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
 {
-    GameState fast = start_up(window_layout);
-    GameState plain = start_up(window_layout);
-    const auto unprepared = [](const std::string& name) {
-        return Image::read("graphics/" + name, window_layout).converted(window_layout);
-    };
-    plain.bg = unprepared("grass_with_chicken.jpg");
-    plain.bg2 = unprepared("forst_for_cats.png").resized({screen_width, screen_height});
-    plain.tavro_pic = unprepared("tavro_pic.png");
-    plain.maus_pic = unprepared("maus_pic.png");
-    plain.clown_pic = unprepared("clown_pic.png");
-    for (Image* pic : {&plain.tavro_pic, &plain.maus_pic, &plain.clown_pic}) {
-        pic->set_color_key(black);
-    }
-    plain.button = plain_copy(plain.button);
-    make_plain(plain.coins);
+    GameState state = start_up(window_layout);
+    const StartupPictures& pictures = state.pictures;
     for (const Image* big :
-         {&fast.bg, &fast.bg2, &fast.tavro_pic, &fast.maus_pic, &fast.clown_pic}) {
+         {&pictures.meadow, &pictures.forest, &pictures.cat_pictures[0].picture,
+          &pictures.cat_pictures[1].picture, &pictures.cat_pictures[2].picture}) {
         EXPECT_FALSE(blended(*big));
     }
 
-    Image fast_screen = screen();
-    Image plain_screen = screen();
-    draw_selection(fast, *fast_screen.surface());
-    draw_selection(plain, *plain_screen.surface());
-    EXPECT_EQ(first_difference(*fast_screen.surface(), *plain_screen.surface()), "")
-        << "selection screen";
-
-    const Point creme = fast.tavro_pic_rec.center();
-    selection_press(fast, creme);
-    selection_press(plain, creme);
-    ASSERT_TRUE(fast.game_active && plain.game_active);
-    for (std::vector<Image>& cycle : plain.cat_walk) {
-        make_plain(cycle);
+    // The ordinary version of each picture, by the picture and its version.
+    std::map<std::pair<const Image*, int>, SurfacePtr> plain;
+    const auto unprepared = [](const char* name, std::optional<Color> key) {
+        SurfacePtr converted =
+            in_alpha_layout(*read_pixels(std::string("graphics/") + name, window_layout));
+        set_key(*converted, key);
+        return converted;
+    };
+    plain[{&pictures.meadow, 0}] = unprepared("grass_with_chicken.jpg", std::nullopt);
+    const SurfacePtr forest = unprepared("forst_for_cats.png", std::nullopt);
+    SurfacePtr stretched = blank(screen_width, screen_height, with_alpha(window_layout));
+    SDL_SetSurfaceBlendMode(forest.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(forest.get(), nullptr, stretched.get(), nullptr);
+    SDL_SetSurfaceBlendMode(stretched.get(), SDL_BLENDMODE_BLEND);
+    plain[{&pictures.forest, 0}] = std::move(stretched);
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+        plain[{&pictures.cat_pictures.at(k).picture, 0}] = unprepared(cats.at(k).picture, black);
     }
-    make_plain(plain.cat_play);
-    make_plain(plain.cat_sit);
+    const auto draw_plainly = [&](const Scene& scene, SDL_Surface& target) {
+        for (const Placed& placed : scene) {
+            SurfacePtr& copy = plain[{placed.picture, placed.version}];
+            if (!copy) {
+                copy = plain_copy(*placed.picture);
+            }
+            SDL_Rect dst{placed.at.x, placed.at.y, 0, 0};
+            SDL_BlitSurface(copy.get(), nullptr, &target, &dst);
+        }
+    };
+
+    const SurfacePtr fast_screen = screen();
+    const SurfacePtr plain_screen = screen();
+    const Scene selection = selection_scene(state);
+    render(selection, *fast_screen);
+    draw_plainly(selection, *plain_screen);
+    EXPECT_EQ(first_difference(*fast_screen, *plain_screen), "") << "selection screen";
+
+    selection_press(state, pictures.cat_pictures[0].rect.center());
+    ASSERT_TRUE(state.play.game_active);
 
     // Keys held and for how many passes: a walk cycle in each direction, a
     // sit, keypad 5's whole play and the sit after it, then long walks that
@@ -335,18 +351,18 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
     script.push_back({KeySnapshot::with({4}), 120});
     script.push_back({KeySnapshot::with({8}), 100});
 
-    std::mt19937 fast_random{42};
-    std::mt19937 plain_random{42};
+    const RandomSource random = seeded_random(42);
     int pass = 0;
     int differing = 0;
     bool cut_off_by_an_edge = false;
     for (const Stretch& stretch : script) {
         for (int n = 0; n < stretch.passes; ++n, ++pass) {
-            play_step(fast, stretch.keys, fast_random, *fast_screen.surface());
-            play_step(plain, stretch.keys, plain_random, *plain_screen.surface());
-            const std::string diff =
-                first_difference(*fast_screen.surface(), *plain_screen.surface());
-            cut_off_by_an_edge = cut_off_by_an_edge || fast.rect.left() < 0 || fast.rect.top() < 0;
+            const Scene scene = play_step(state, stretch.keys, random);
+            render(scene, *fast_screen);
+            draw_plainly(scene, *plain_screen);
+            const std::string diff = first_difference(*fast_screen, *plain_screen);
+            const Rect& cat = state.play.cat_rect;
+            cut_off_by_an_edge = cut_off_by_an_edge || cat.left() < 0 || cat.top() < 0;
             if (!diff.empty() && ++differing <= 3) {
                 ADD_FAILURE() << "play pass " << pass << ": " << diff;
             }
@@ -360,22 +376,22 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
 
 namespace {
 
-// A surface of `format` whose rows are `padding` bytes longer than its
-// pixels, its memory held by the caller.
-struct PaddedSurface {
+// Pixels of `format` whose rows are `padding` bytes longer than their pixels,
+// in memory of their own.
+struct PaddedPixels {
     std::vector<Uint32> memory;
-    Image image;
+    SurfacePtr pixels;
 
-    PaddedSurface(int w, int h, Uint32 format, int padding,
-                  const std::function<Rgba(int, int)>& paint)
+    PaddedPixels(int w, int h, Uint32 format, int padding,
+                 const std::function<Rgba(int, int)>& paint)
         : memory(static_cast<std::size_t>((w * 4 + padding) * h / 4 + 1))
     {
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(memory.data(), w, h, 32, w * 4 + padding, format);
-        image = Image(s, "padded surface");
+        pixels = made(
+            SDL_CreateRGBSurfaceWithFormatFrom(memory.data(), w, h, 32, w * 4 + padding, format),
+            "padded pixels");
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                put(image, x, y, paint(x, y));
+                put(*pixels, x, y, paint(x, y));
             }
         }
     }
@@ -403,20 +419,20 @@ std::vector<Point> places(int w, int h)
             {39, 29}, {-w, 0}, {40, 0},         {0, -h}, {0, 30},         {-1000, -1000}};
 }
 
-// Draws `image` with the game's draw and `plain` with SDL_BlitSurface on two
+// Draws `image` with the renderer and `plain` with SDL_BlitSurface on two
 // copies of one patterned screen (with the given clip rectangle) and says
 // where they first differ.
 std::string against_sdl(const Image& image, SDL_Surface& plain, Point at, Uint32 screen_format,
                         const SDL_Rect* clip = nullptr)
 {
-    Image a = patterned_screen(40, 30, screen_format);
-    Image b = patterned_screen(40, 30, screen_format);
-    SDL_SetClipRect(a.surface(), clip);
-    SDL_SetClipRect(b.surface(), clip);
-    image.draw(*a.surface(), at);
+    const SurfacePtr a = patterned_screen(40, 30, screen_format);
+    const SurfacePtr b = patterned_screen(40, 30, screen_format);
+    SDL_SetClipRect(a.get(), clip);
+    SDL_SetClipRect(b.get(), clip);
+    draw(image, *a, at);
     SDL_Rect dst{at.x, at.y, 0, 0};
-    SDL_BlitSurface(&plain, nullptr, b.surface(), &dst);
-    return first_difference(*a.surface(), *b.surface());
+    SDL_BlitSurface(&plain, nullptr, b.get(), &dst);
+    return first_difference(*a, *b);
 }
 
 }  // namespace
@@ -434,38 +450,34 @@ TEST(FastPaths, CopiesDrawWhatSdlDraws)
                 for (const bool keyed : {false, true}) {
                     // The game's preparation, and SDL's blit of the same pixels
                     // with the same settings.
-                    PaddedSurface fast(size.w, size.h, with_alpha(screen_format), padding, mottled);
-                    PaddedSurface plain(size.w, size.h, with_alpha(screen_format), padding,
-                                        mottled);
-                    for (Image* image : {&fast.image, &plain.image}) {
-                        image->make_opaque();
-                        image->set_color_key(keyed ? std::optional<Color>{black} : std::nullopt);
-                    }
-                    fast.image.prepare_for_drawing();  // runs, or the screen's layout
-                    SDL_SetSurfaceBlendMode(plain.image.surface(), SDL_BLENDMODE_NONE);
+                    const std::optional<Color> key =
+                        keyed ? std::optional<Color>{black} : std::nullopt;
+                    PaddedPixels fast(size.w, size.h, with_alpha(screen_format), padding, mottled);
+                    PaddedPixels plain(size.w, size.h, with_alpha(screen_format), padding, mottled);
+                    make_opaque(*fast.pixels);
+                    make_opaque(*plain.pixels);
+                    set_key(*plain.pixels, key);
+                    SDL_SetSurfaceBlendMode(plain.pixels.get(), SDL_BLENDMODE_NONE);
+                    const Image prepared(std::move(fast.pixels), key,
+                                         true);  // runs, or the screen's layout
                     const std::string what = std::string(SDL_GetPixelFormatName(screen_format)) +
                                              " " + std::to_string(size.w) + "x" +
                                              std::to_string(size.h) + " padding " +
                                              std::to_string(padding) + (keyed ? " keyed" : "");
                     for (const Point p : places(size.w, size.h)) {
-                        EXPECT_EQ(against_sdl(fast.image, *plain.image.surface(), p, screen_format),
-                                  "")
+                        EXPECT_EQ(against_sdl(prepared, *plain.pixels, p, screen_format), "")
                             << what << " at " << p.x << "," << p.y;
-                        EXPECT_EQ(against_sdl(fast.image, *plain.image.surface(), p, screen_format,
-                                              &clip),
-                                  "")
+                        EXPECT_EQ(against_sdl(prepared, *plain.pixels, p, screen_format, &clip), "")
                             << what << " at " << p.x << "," << p.y << ", clipped";
                     }
-                    // The unprepared keyed copy, without runs.
+                    // The keyed copy of pixels without runs.
                     if (keyed) {
-                        Image target = patterned_screen(40, 30, screen_format);
-                        Image expected = patterned_screen(40, 30, screen_format);
-                        ASSERT_TRUE(copy_keyed(*plain.image.surface(), *target.surface(), {-3, 2}))
-                            << what;
+                        const SurfacePtr target = patterned_screen(40, 30, screen_format);
+                        const SurfacePtr expected = patterned_screen(40, 30, screen_format);
+                        ASSERT_TRUE(copy_keyed(*plain.pixels, *target, {-3, 2})) << what;
                         SDL_Rect dst{-3, 2, 0, 0};
-                        SDL_BlitSurface(plain.image.surface(), nullptr, expected.surface(), &dst);
-                        EXPECT_EQ(first_difference(*target.surface(), *expected.surface()), "")
-                            << what;
+                        SDL_BlitSurface(plain.pixels.get(), nullptr, expected.get(), &dst);
+                        EXPECT_EQ(first_difference(*target, *expected), "") << what;
                     }
                 }
             }
@@ -474,43 +486,48 @@ TEST(FastPaths, CopiesDrawWhatSdlDraws)
 }
 
 // What SDL would change on the way (blending, modulation, another layout) is
-// left to SDL.
+// left to SDL, and so is a picture without a key for the keyed copy.
 TEST(FastPaths, CopiesLeaveToSdlWhatTheyCannotCopy)
 {
-    const Image screen888 = patterned_screen(40, 30, SDL_PIXELFORMAT_RGB888);
-    const Image screen565(SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 16, SDL_PIXELFORMAT_RGB565),
-                          "a 16-bit screen");
+    const SurfacePtr screen888 = patterned_screen(40, 30, SDL_PIXELFORMAT_RGB888);
+    const SurfacePtr screen565 = made(
+        SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 16, SDL_PIXELFORMAT_RGB565), "a 16-bit screen");
     struct Case {
         const char* what;
         std::function<void(SDL_Surface&)> set_up;
-        const Image& screen;
+        const SDL_Surface& screen;
     };
     const Case cases[] = {
         {"blending", [](SDL_Surface& s) { SDL_SetSurfaceBlendMode(&s, SDL_BLENDMODE_BLEND); },
-         screen888},
-        {"alpha modulation", [](SDL_Surface& s) { SDL_SetSurfaceAlphaMod(&s, 200); }, screen888},
+         *screen888},
+        {"alpha modulation", [](SDL_Surface& s) { SDL_SetSurfaceAlphaMod(&s, 200); }, *screen888},
         {"colour modulation", [](SDL_Surface& s) { SDL_SetSurfaceColorMod(&s, 255, 128, 255); },
-         screen888},
-        {"a 16-bit screen", [](SDL_Surface&) {}, screen565},
+         *screen888},
+        {"a 16-bit screen", [](SDL_Surface&) {}, *screen565},
     };
     for (const Case& c : cases) {
         for (const bool keyed : {false, true}) {
-            Image image = painted(7, 3, mottled).converted(SDL_PIXELFORMAT_RGB888);
-            image.set_color_key(keyed ? std::optional<Color>{black} : std::nullopt);
-            SDL_SetSurfaceBlendMode(image.surface(), SDL_BLENDMODE_NONE);
-            c.set_up(*image.surface());
-            EXPECT_FALSE(copy_rows(*image.surface(), *c.screen.surface(), {1, 1})) << c.what;
-            EXPECT_FALSE(copy_keyed(*image.surface(), *c.screen.surface(), {1, 1}) && keyed)
-                << c.what;
+            const SurfacePtr image =
+                in_alpha_layout(*painted(7, 3, mottled), SDL_PIXELFORMAT_RGB888);
+            set_key(*image, keyed ? std::optional<Color>{black} : std::nullopt);
+            SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_NONE);
+            c.set_up(*image);
+            const std::string what = std::string(c.what) + (keyed ? ", keyed" : ", no key");
+            EXPECT_FALSE(copy_rows(*image, *sdl_source(c.screen), {1, 1})) << what;
+            EXPECT_FALSE(copy_keyed(*image, *sdl_source(c.screen), {1, 1})) << what;
         }
     }
-    // A keyed image may not take the row copy; an ARGB one not the keyed copy onto ABGR.
-    Image keyed = painted(7, 3, mottled);
-    keyed.set_color_key(black);
-    SDL_SetSurfaceBlendMode(keyed.surface(), SDL_BLENDMODE_NONE);
-    const Image abgr = blank(40, 30, SDL_PIXELFORMAT_ABGR8888);
-    EXPECT_FALSE(copy_rows(*keyed.surface(), *blank(40, 30).surface(), {0, 0}));
-    EXPECT_FALSE(copy_keyed(*keyed.surface(), *abgr.surface(), {0, 0}));
+    // Without a key there is nothing for the keyed copy to skip, even on the
+    // very layout it copies to: the row copy takes those.
+    const SurfacePtr unkeyed = in_alpha_layout(*painted(7, 3, mottled), SDL_PIXELFORMAT_RGB888);
+    SDL_SetSurfaceBlendMode(unkeyed.get(), SDL_BLENDMODE_NONE);
+    EXPECT_FALSE(copy_keyed(*unkeyed, *screen888, {0, 0}));
+    // A keyed picture may not take the row copy; an ARGB one not the keyed copy onto ABGR.
+    const SurfacePtr keyed = painted(7, 3, mottled);
+    set_key(*keyed, black);
+    SDL_SetSurfaceBlendMode(keyed.get(), SDL_BLENDMODE_NONE);
+    EXPECT_FALSE(copy_rows(*keyed, *blank(40, 30), {0, 0}));
+    EXPECT_FALSE(copy_keyed(*keyed, *blank(40, 30, SDL_PIXELFORMAT_ABGR8888), {0, 0}));
 }
 
 // Enlarging by whole factors gives SDL_BlitScaled's blocks; other sizes and
@@ -520,27 +537,40 @@ TEST(FastPaths, EnlargingDrawsWhatSdlStretches)
     for (const Size size : {Size{1, 1}, Size{7, 3}, Size{32, 32}, Size{33, 17}}) {
         for (const Size factor : {Size{1, 1}, Size{2, 3}, Size{4, 4}, Size{5, 5}}) {
             for (const int padding : {0, 12}) {
-                PaddedSurface source(size.w, size.h, SDL_PIXELFORMAT_ARGB8888, padding, mottled);
+                PaddedPixels source(size.w, size.h, SDL_PIXELFORMAT_ARGB8888, padding, mottled);
                 const int w = size.w * factor.w;
                 const int h = size.h * factor.h;
-                Image ours = blank(w, h);
-                Image sdl = blank(w, h);
-                ASSERT_TRUE(enlarge_by_whole_factors(*source.image.surface(), *ours.surface()));
-                SDL_SetSurfaceBlendMode(source.image.surface(), SDL_BLENDMODE_NONE);
-                SDL_BlitScaled(source.image.surface(), nullptr, sdl.surface(), nullptr);
-                EXPECT_EQ(first_difference(*ours.surface(), *sdl.surface()), "")
+                const SurfacePtr ours = blank(w, h);
+                const SurfacePtr sdl = blank(w, h);
+                ASSERT_TRUE(enlarge_by_whole_factors(*source.pixels, *ours));
+                SDL_SetSurfaceBlendMode(source.pixels.get(), SDL_BLENDMODE_NONE);
+                SDL_BlitScaled(source.pixels.get(), nullptr, sdl.get(), nullptr);
+                EXPECT_EQ(first_difference(*ours, *sdl), "")
                     << size.w << "x" << size.h << " times " << factor.w << "x" << factor.h
                     << " padding " << padding;
             }
         }
     }
-    const Image source = painted(7, 3, mottled);
-    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(), *blank(15, 6).surface()));
-    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(), *blank(14, 7).surface()));
-    EXPECT_FALSE(enlarge_by_whole_factors(*source.surface(),
-                                          *blank(14, 6, SDL_PIXELFORMAT_ABGR8888).surface()));
-    // resized() takes SDL's way for them and still keeps nearest-neighbour colours.
-    EXPECT_EQ(source.resized({15, 6}).size(), (Size{15, 6}));
+    const SurfacePtr source = painted(7, 3, mottled);
+    EXPECT_FALSE(enlarge_by_whole_factors(*source, *blank(15, 6)));
+    EXPECT_FALSE(enlarge_by_whole_factors(*source, *blank(14, 7)));
+    EXPECT_FALSE(enlarge_by_whole_factors(*source, *blank(14, 6, SDL_PIXELFORMAT_ABGR8888)));
+}
+
+// resized() takes SDL's way for the sizes the shortcut refuses and still
+// gives SDL_BlitScaled's nearest-neighbour colours, alpha included.
+TEST(FastPaths, ResizingToAnySizeGivesSdlsColours)
+{
+    for (const Size size : {Size{15, 6}, Size{14, 7}, Size{5, 2}, Size{7, 3}, Size{21, 9}}) {
+        const Image source(painted(7, 3, mottled));
+        const Image resized = source.resized(size);
+        const SurfacePtr plain = painted(7, 3, mottled);
+        SDL_SetSurfaceBlendMode(plain.get(), SDL_BLENDMODE_NONE);
+        const SurfacePtr expected = blank(size.w, size.h);
+        SDL_BlitScaled(plain.get(), nullptr, expected.get(), nullptr);
+        ASSERT_EQ(resized.size(), size);
+        EXPECT_EQ(first_difference(resized.pixels(), *expected), "") << size.w << "x" << size.h;
+    }
 }
 
 // The score text, rendered once per score and kept in the screen's layout,
@@ -548,17 +578,19 @@ TEST(FastPaths, EnlargingDrawsWhatSdlStretches)
 TEST_F(RealAssets, TheKeptScoreTextDrawsLikeTheRenderedOne)
 {
     const GameState s = start_up(window_layout);
+    const Font& font = s.pictures.score_font;
     for (const int score : {0, 7, 1234567890}) {
-        const Image rendered = s.font.render_solid(score_text(score), black);
-        const Image kept = rendered.in_screen_layout(window_layout);
+        const SurfacePtr rendered = font.render_solid(score_text(score), black);
+        const Image kept = text_picture(font.render_solid(score_text(score), black), window_layout);
         EXPECT_FALSE(blended(kept));
+        EXPECT_NE(kept.runs(), nullptr) << "drawn by copying its runs";
         for (const Point p : {Point{700, 30}, Point{-40, -10}, Point{1276 - 50, 740 - 20}}) {
-            Image a = patterned_screen(1276, 740);
-            Image b = patterned_screen(1276, 740);
-            kept.draw(*a.surface(), p);
+            const SurfacePtr a = patterned_screen(1276, 740);
+            const SurfacePtr b = patterned_screen(1276, 740);
+            draw(kept, *a, p);
             SDL_Rect dst{p.x, p.y, 0, 0};
-            SDL_BlitSurface(rendered.surface(), nullptr, b.surface(), &dst);
-            EXPECT_EQ(first_difference(*a.surface(), *b.surface()), "")
+            SDL_BlitSurface(rendered.get(), nullptr, b.get(), &dst);
+            EXPECT_EQ(first_difference(*a, *b), "")
                 << score_text(score) << " at " << p.x << "," << p.y;
         }
     }

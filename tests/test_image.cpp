@@ -6,15 +6,19 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <random>
 #include <span>
 
 #include "asset_file.hpp"
+#include "failing_calls.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 #include "picture_decoder.hpp"
+#include "picture_file.hpp"
+#include "spritesheet.hpp"
 
 using namespace fixture;
 
@@ -55,7 +59,7 @@ std::string failure_of(Call call)
 
 std::string read_failure(const std::string& path)
 {
-    return failure_of([&] { (void)Image::read(path, window_layout); });
+    return failure_of([&] { (void)read_picture(path, window_layout); });
 }
 
 // The ways an asset file turns up broken.
@@ -180,25 +184,25 @@ std::string decode_failure(const std::string& file)
     });
 }
 
-// What SDL2_image makes of the file, in the game's alpha layout; empty when
+// What SDL2_image makes of the file, in the game's alpha layout; none when
 // it refuses it.
-Image sdl_image_decode(const std::string& file)
+SurfacePtr sdl_image_decode(const std::string& file)
 {
     SurfacePtr raw(IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1));
     if (!raw) {
-        return {};
+        return nullptr;
     }
-    return Image(SDL_ConvertSurfaceFormat(raw.get(), with_alpha(window_layout), 0), "converting");
+    return in_alpha_layout(*raw);
 }
 
 // "" when both hold the same pixels, all four channels, else where not.
-std::string pixel_difference(const Image& a, const Image& b)
+std::string pixel_difference(const SDL_Surface& a, const SDL_Surface& b)
 {
-    if (a.size() != b.size()) {
+    if (a.w != b.w || a.h != b.h) {
         return "sizes differ";
     }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = 0; y < a.h; ++y) {
+        for (int x = 0; x < a.w; ++x) {
             if (at(a, x, y) != at(b, x, y)) {
                 std::ostringstream out;
                 out << "at (" << x << ", " << y << "): " << at(a, x, y) << " against "
@@ -214,7 +218,7 @@ std::string pixel_difference(const Image& a, const Image& b)
 Image game_decode(const std::string& file)
 {
     write_bytes("graphics/p", file);
-    return Image::read("graphics/p", window_layout);
+    return read_picture("graphics/p", window_layout);
 }
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
@@ -273,42 +277,142 @@ std::string jpeg_claiming(const std::string& jpeg, int w, int h)
 TEST(Image, DamagedPicturesFailNamingTheFile)
 {
     const TempWorkDir dir;
-    const Image picture = painted(64, 48, [](int x, int y) {
+    const SurfacePtr picture = painted(64, 48, [](int x, int y) {
         return Rgba{static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 5), 90, 255};
     });
     expect_every_damage_fails(
-        "graphics/p.png", [&] { save_png(picture, "graphics/p.png"); },
-        [] { (void)Image::read("graphics/p.png", window_layout); });
+        "graphics/p.png", [&] { save_png(*picture, "graphics/p.png"); },
+        [] { (void)read_picture("graphics/p.png", window_layout); });
     expect_every_damage_fails(
-        "graphics/p.jpg", [&] { IMG_SaveJPG(picture.surface(), "graphics/p.jpg", 90); },
-        [] { (void)Image::read("graphics/p.jpg", window_layout); });
+        "graphics/p.jpg", [&] { IMG_SaveJPG(picture.get(), "graphics/p.jpg", 90); },
+        [] { (void)read_picture("graphics/p.jpg", window_layout); });
 }
 
-TEST(Image, ConvertResizeAndKey)
+TEST(Image, ResizeAndKey)
 {
-    const Image source = painted(3, 2, [](int x, int y) {
+    const SurfacePtr source = painted(3, 2, [](int x, int y) {
         return Rgba{static_cast<Uint8>(10 * x + 1), static_cast<Uint8>(10 * y + 1), 5, 255};
     });
-    const Image converted = source.converted(window_layout);
-    EXPECT_EQ(converted.surface()->format->format, SDL_PIXELFORMAT_ARGB8888);
+    const Image converted(in_alpha_layout(*source));
     const Image big = converted.resized({9, 4});
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 9; ++x) {
-            ASSERT_EQ(at(big, x, y), at(source, x / 3, y / 2));
+            ASSERT_EQ(at(big, x, y), at(*source, x / 3, y / 2));
         }
     }
-    Image keyed = big.resized({9, 4});
-    keyed.set_color_key(Color{1, 1, 5});
+    const Image keyed(in_alpha_layout(big.pixels()), Color{1, 1, 5});
     EXPECT_EQ(keyed.color_key(), (Color{1, 1, 5}));
-    Image target = screen({200, 200, 200, 255}, 9, 4);
-    keyed.draw(*target.surface(), {0, 0});
-    EXPECT_EQ(at(target, 0, 0), (Rgba{200, 200, 200, 255})) << "the key colour is skipped";
-    EXPECT_EQ(at(target, 3, 0), (Rgba{11, 1, 5, 255}));
-    keyed.draw(*target.surface(), {-100, 2000});  // wholly outside: clipped away
+    const SurfacePtr target = screen({200, 200, 200, 255}, 9, 4);
+    draw(keyed, *target, {0, 0});
+    EXPECT_EQ(at(*target, 0, 0), (Rgba{200, 200, 200, 255})) << "the key colour is skipped";
+    EXPECT_EQ(at(*target, 3, 0), (Rgba{11, 1, 5, 255}));
+    draw(keyed, *target, {-100, 2000});  // wholly outside: clipped away
 
-    const Image opaque_black = Image::black_image({4, 4}, window_layout);
-    EXPECT_EQ(at(opaque_black, 3, 3), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(Image::black_image({0, 5}, window_layout).size(), (Size{0, 5}));
+    const SurfacePtr opaque_black = black_pixels({4, 4}, window_layout);
+    EXPECT_EQ(at(*opaque_black, 3, 3), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(black_pixels({0, 5}, window_layout)->w, 0);
+}
+
+// Every picture the game makes has 8 bits a colour and an alpha channel,
+// whatever the window's layout: on a 16-bit or a palette screen a colour
+// next to the key must stay that colour, not become the key.
+TEST(Image, PicturesKeepTheirColoursOnAnyWindowLayout)
+{
+    struct Case {
+        Uint32 screen;
+        Uint32 pictures;
+    };
+    const Case cases[] = {
+        {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888},
+        {SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_ABGR8888},
+        {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888},
+        {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_ARGB8888},
+        {SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_ARGB8888},
+        {SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_ARGB8888},
+    };
+    for (const Case& c : cases) {
+        const std::string what = SDL_GetPixelFormatName(c.screen);
+        EXPECT_EQ(with_alpha(c.screen), c.pictures) << what;
+        const SpriteSheet sheet(painted(2, 1,
+                                        [](int x, int) {
+                                            return x == 0 ? Rgba{1, 0, 0, 255} : Rgba{0, 0, 0, 255};
+                                        }),
+                                c.screen);
+        const Image frame = sheet.get_img({.frame = 0, .scale = 2, .frames_right = 1});
+        EXPECT_EQ(frame.pixels().format->format, c.pictures) << what;
+        EXPECT_EQ(at(frame, 1, 1), (Rgba{1, 0, 0, 255})) << what << ": the near-black pixel";
+        EXPECT_EQ(at(frame, 2, 1), (Rgba{0, 0, 0, 255})) << what << ": the key";
+    }
+}
+
+// The calls that set a picture up report their failures, and a picture
+// that could not be set up is never made.
+TEST(Image, FailuresOfSettingUpAPictureAreReported)
+{
+    const SpriteSheet sheet(painted(8, 8,
+                                    [](int x, int y) {
+                                        return Rgba{9, 9, static_cast<Uint8>(x + y), 255};
+                                    }),
+                            window_layout);
+    struct Case {
+        const char* what;
+        failing::Call call;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the black canvas of a frame", failing::Call::fill_rect,
+         [&] { (void)sheet.get_img({.frame = 0, .scale = 1, .frames_right = 2}); },
+         "cannot make a picture black: planted failure"},
+        {"a frame's key", failing::Call::set_color_key,
+         [&] { (void)sheet.get_img({.frame = 0, .scale = 1, .frames_right = 2}); },
+         "cannot key a picture: planted failure"},
+        {"a picture's key", failing::Call::set_color_key,
+         [] {
+             (void)Image(in_alpha_layout(*solid(4, 4, {1, 2, 3, 255})), black);
+         },
+         "cannot key a picture: planted failure"},
+        {"the palette of an 8-bit picture resized", failing::Call::set_surface_palette,
+         [] {
+             SurfacePtr indexed =
+                 made(SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 8, SDL_PIXELFORMAT_INDEX8), "8-bit");
+             (void)Image(std::move(indexed)).resized({8, 4});
+         },
+         "cannot resize a picture: planted failure"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failure_of(c.make), "") << c.what << " without a planted failure";
+        const failing::Fails planted(c.call);
+        EXPECT_EQ(failure_of(c.make), c.message) << c.what;
+    }
+}
+
+// An 8-bit picture resized keeps its palette: every pixel the colour of the
+// one it came from.
+TEST(Image, AnEightBitPictureResizedKeepsItsColours)
+{
+    SurfacePtr indexed =
+        made(SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 8, SDL_PIXELFORMAT_INDEX8), "8-bit");
+    const SDL_Color colours[] = {
+        {0, 0, 0, 255}, {200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}};
+    SDL_SetPaletteColors(indexed->format->palette, colours, 0, 4);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            row_of(*indexed, y)[x] = static_cast<Uint8>((x + y) % 4);
+        }
+    }
+    const Image source(std::move(indexed));
+    const Image big = source.resized({8, 6});
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const SDL_Color& want = colours[(x / 2 + y / 3) % 4];
+            SDL_Color got{};
+            SDL_GetRGBA(row_of(big.pixels(), y)[x], big.pixels().format, &got.r, &got.g, &got.b,
+                        &got.a);
+            ASSERT_EQ((Rgba{got.r, got.g, got.b, got.a}), (Rgba{want.r, want.g, want.b, want.a}))
+                << x << "," << y;
+        }
+    }
 }
 
 // Every kind of PNG, at odd sizes: the same pixels as SDL2_image's decoding
@@ -397,10 +501,10 @@ TEST(Image, EveryKindOfPngLoadsWithSdlImagesPixels)
                 const std::string what = std::string(kind.what) + " " + std::to_string(size.w) +
                                          "x" + std::to_string(size.h) +
                                          (interlace != 0 ? " interlaced" : "");
-                const Image reference = sdl_image_decode(file);
+                const SurfacePtr reference = sdl_image_decode(file);
                 ASSERT_TRUE(reference) << what << ": SDL2_image refuses the test file";
                 const Image ours = game_decode(file);
-                EXPECT_EQ(pixel_difference(ours, reference), "") << what;
+                EXPECT_EQ(pixel_difference(ours.pixels(), *reference), "") << what;
             }
         }
     }
@@ -524,9 +628,9 @@ TEST(Image, JpegsAreJudgedByTheirDecoder)
             continue;
         }
         ASSERT_EQ(message, "") << c.what;
-        const Image reference = sdl_image_decode(c.same_as);
+        const SurfacePtr reference = sdl_image_decode(c.same_as);
         ASSERT_TRUE(reference) << c.what;
-        EXPECT_EQ(pixel_difference(game_decode(c.file), reference), "") << c.what;
+        EXPECT_EQ(pixel_difference(game_decode(c.file).pixels(), *reference), "") << c.what;
     }
 }
 
@@ -567,6 +671,19 @@ TEST(AssetFile, FilesAreBoundedBeforeTheyAreRead)
     write_bytes("graphics/big.png", png);
     std::filesystem::resize_file("graphics/big.png", max_asset_bytes);
     EXPECT_EQ(read_asset("graphics/big.png").size(), max_asset_bytes);
+}
+
+// A file may grow between the look at its size and the read: what is read
+// is held to the bound as well.
+TEST(AssetFile, AFileThatGrowsWhileItIsReadIsBoundedToo)
+{
+    const TempWorkDir dir;
+    write_bytes("graphics/big.png", png_file(PngParts{.raw = rows(3, 16)}));
+    std::filesystem::resize_file("graphics/big.png", max_asset_bytes);
+    const failing::GrowsWhenOpened grows("graphics/big.png", max_asset_bytes + 4096);
+    EXPECT_EQ(failure_of([] { (void)read_asset("graphics/big.png"); }),
+              "cannot read graphics/big.png: the file is too large (" +
+                  std::to_string(max_asset_bytes + 1) + " bytes; at most 32 MiB)");
 }
 
 TEST(Image, ACatSheetWhoseFramesWouldNotFitIsRefusedAtItsClick)
@@ -656,6 +773,25 @@ TEST(Font, DamagedFontsFailNamingTheFile)
         [] {
             (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height});
         });
+}
+
+// SDL_ttf reads a font from its bytes until the font is closed: a font
+// assigned over another, or one that goes, closes before its bytes go.
+TEST(Font, AFontIsClosedBeforeItsBytesGo)
+{
+    const TtfSession ttf;
+    const auto open = [] {
+        return Font::open("graphics/Pixeltype.ttf", 90, score_characters,
+                          {screen_width, screen_height});
+    };
+    const int before = failing::fonts_closed_over_lost_bytes();
+    mallopt(M_PERTURB, 0xA5);  // freed memory is overwritten at once
+    {
+        Font font = open();
+        font = open();
+    }
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(failing::fonts_closed_over_lost_bytes(), before);
 }
 
 // A font that opens but would draw the score wrong, or not at all, is

@@ -29,15 +29,15 @@ TEST(Movement, FirstHeldKeyInOrderActs)
     };
     for (const Case& c : cases) {
         Stepper s;
-        s.state.walk = false;
-        s.state.e = 33;
-        const Rect before = s.state.rect;
+        s.state.walking = false;
+        s.state.animation_ticks = 33;
+        const Rect before = s.state.cat_rect;
         move_cat(s.state, KeySnapshot::with(c.keys));
         EXPECT_EQ(s.state.direction, c.direction);
-        EXPECT_EQ(s.state.rect, (Rect{before.x + c.dx, before.y + c.dy, before.w, before.h}));
-        EXPECT_TRUE(s.state.walk);
-        EXPECT_FALSE(s.state.play);
-        EXPECT_EQ(s.state.e, 33) << "keypad 5 is ignored beside a direction key";
+        EXPECT_EQ(s.state.cat_rect, (Rect{before.x + c.dx, before.y + c.dy, before.w, before.h}));
+        EXPECT_TRUE(s.state.walking);
+        EXPECT_FALSE(s.state.playing);
+        EXPECT_EQ(s.state.animation_ticks, 33) << "keypad 5 is ignored beside a direction key";
     }
 }
 
@@ -45,21 +45,21 @@ TEST(Movement, KeypadFiveAsksForPlayOnlyWithoutAWalk)
 {
     struct Case {
         const char* what;
-        bool walk;
-        bool play_after;
+        bool walking;
+        bool playing_after;
     };
     for (const Case c :
          {Case{"during a walk cycle", true, false}, Case{"while sitting", false, true}}) {
         Stepper s;
-        s.state.walk = c.walk;
-        s.state.e = 27;
+        s.state.walking = c.walking;
+        s.state.animation_ticks = 27;
         s.state.direction = Direction::up_left;
-        const Rect before = s.state.rect;
+        const Rect before = s.state.cat_rect;
         move_cat(s.state, KeySnapshot::with({5}));
-        EXPECT_EQ(s.state.e, 0) << c.what;
-        EXPECT_EQ(s.state.play, c.play_after) << c.what;
-        EXPECT_EQ(s.state.walk, c.walk) << c.what;
-        EXPECT_EQ(s.state.rect, before) << c.what;
+        EXPECT_EQ(s.state.animation_ticks, 0) << c.what;
+        EXPECT_EQ(s.state.playing, c.playing_after) << c.what;
+        EXPECT_EQ(s.state.walking, c.walking) << c.what;
+        EXPECT_EQ(s.state.cat_rect, before) << c.what;
         EXPECT_EQ(s.state.direction, Direction::up_left) << c.what;
     }
 }
@@ -68,28 +68,28 @@ TEST(Movement, NoKeyKeepsPlaceAndDirectionAndAWalkClearsPlay)
 {
     Stepper s;
     s.state.direction = Direction::down_right;
-    s.state.play = true;
-    const Rect before = s.state.rect;
+    s.state.playing = true;
+    const Rect before = s.state.cat_rect;
     move_cat(s.state, {});
-    EXPECT_EQ(s.state.rect, before);
+    EXPECT_EQ(s.state.cat_rect, before);
     EXPECT_EQ(s.state.direction, Direction::down_right);
-    EXPECT_FALSE(s.state.play);
+    EXPECT_FALSE(s.state.playing);
 
-    s.state.walk = false;
-    s.state.play = true;
+    s.state.walking = false;
+    s.state.playing = true;
     move_cat(s.state, {});
-    EXPECT_TRUE(s.state.play) << "no walk: the play goes on";
+    EXPECT_TRUE(s.state.playing) << "no walk: the play goes on";
 }
 
 TEST(Movement, AHeldKeyMovesFourPixelsAPass)
 {
     Stepper s;
-    const Rect before = s.state.rect;
+    const Rect before = s.state.cat_rect;
     for (int n = 0; n < 25; ++n) {
         move_cat(s.state, KeySnapshot::with({3}));
     }
-    EXPECT_EQ(s.state.rect.x, before.x + 100);
-    EXPECT_EQ(s.state.rect.y, before.y + 100);
+    EXPECT_EQ(s.state.cat_rect.x, before.x + 100);
+    EXPECT_EQ(s.state.cat_rect.y, before.y + 100);
 }
 
 TEST(Movement, WrapsOnlyWhenWhollyOutside)
@@ -117,28 +117,29 @@ TEST(Movement, WrapsOnlyWhenWhollyOutside)
          {-50, -60, 50, 60}},
     };
     for (const Case& c : cases) {
-        GameState s;
-        s.rect = c.start;
+        PlayState s;
+        s.cat_rect = c.start;
         move_cat(s, {});
-        EXPECT_EQ(s.rect, c.first) << c.what;
+        EXPECT_EQ(s.cat_rect, c.first) << c.what;
         move_cat(s, {});
-        EXPECT_EQ(s.rect, c.second) << c.what;
+        EXPECT_EQ(s.cat_rect, c.second) << c.what;
     }
 }
 
 TEST(Movement, WrapSequencesOverPasses)
 {
-    GameState down;
-    down.rect = {100, 740, 50, 60};  // just put below the window
+    PlayState down;
+    down.cat_rect = {100, 740, 50, 60};  // just put below the window
     move_cat(down, KeySnapshot::with({2}));
-    EXPECT_EQ(down.rect.top(), 744);
+    EXPECT_EQ(down.cat_rect.top(), 744);
     move_cat(down, {});
-    EXPECT_EQ(down.rect.bottom(), 0) << "stepping further out wraps again";
+    EXPECT_EQ(down.cat_rect.bottom(), 0) << "stepping further out wraps again";
 
-    GameState corner;
-    corner.rect = {-51, -61, 50, 60};  // beyond the top and the left edge
+    PlayState corner;
+    corner.cat_rect = {-51, -61, 50, 60};  // beyond the top and the left edge
     move_cat(corner, KeySnapshot::with({7}));
-    EXPECT_EQ(corner.rect, (Rect{-55, 736, 50, 60})) << "first pass: below the window";
+    EXPECT_EQ(corner.cat_rect, (Rect{-55, 736, 50, 60})) << "first pass: below the window";
     move_cat(corner, KeySnapshot::with({7}));
-    EXPECT_EQ(corner.rect, (Rect{1272, 732, 50, 60})) << "second pass: back at the bottom right";
+    EXPECT_EQ(corner.cat_rect, (Rect{1272, 732, 50, 60}))
+        << "second pass: back at the bottom right";
 }

@@ -10,8 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "fixtures.hpp"
-#include "game.hpp"
+#include "game_fixture.hpp"
+#include "movement.hpp"
+#include "renderer.hpp"
 
 using namespace fixture;
 
@@ -22,8 +23,9 @@ constexpr int passes = 100'000;
 // Where a random press lands: often on something that reacts, sometimes anywhere.
 Point random_mouse(const GameState& s, std::mt19937& rng)
 {
-    const std::array<Rect, 4> targets{s.tavro_pic_rec, s.maus_pic_rec, s.clown_pic_rec,
-                                      s.button_rec};
+    const StartupPictures& p = s.pictures;
+    const std::array<Rect, 4> targets{p.cat_pictures[0].rect, p.cat_pictures[1].rect,
+                                      p.cat_pictures[2].rect, p.back_button_rect};
     std::uniform_int_distribution<int> pick(0, 5);
     const int k = pick(rng);
     if (k >= 4) {
@@ -83,8 +85,9 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
     GameState state = start_up(window_layout);
     // A small screen: drawing clips to it, so the passes stay cheap while
     // every rule and every press runs as it does in the window.
-    Image screen = blank(160, 120, window_layout);
-    std::mt19937 rng(20261224);  // the test's own inputs only; the game draws from it too
+    const SurfacePtr screen = blank(160, 120, window_layout);
+    std::mt19937 rng(20261224);  // the test's own inputs
+    const RandomSource random = seeded_random(7);
 
     KeySnapshot keys;
     int choices = 0;
@@ -99,11 +102,13 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
         }
         const std::vector<SDL_Event> batch = random_batch(rng);
         const Point mouse = random_mouse(state, rng);
-        const bool was_active = state.game_active;
-        const int score_before = state.score;
+        const PlayState& play = state.play;
+        const bool was_active = play.game_active;
+        const int score_before = play.score;
 
-        ASSERT_EQ(run_pass(state, batch, mouse, keys, rng, *screen.surface()),
-                  PassEnd::keep_running);
+        const std::optional<Scene> scene = run_pass(state, batch, mouse, keys, random);
+        ASSERT_TRUE(scene) << "pass " << pass;
+        render(*scene, *screen);
 
         const int presses = [&] {
             int n = 0;
@@ -112,10 +117,10 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
             }
             return n;
         }();
-        if (presses > 0 && state.game_active != was_active) {
-            (state.game_active ? choices : backs) += 1;
+        if (presses > 0 && play.game_active != was_active) {
+            (play.game_active ? choices : backs) += 1;
         }
-        if (state.game_active && !was_active) {
+        if (play.game_active && !was_active) {
             const int now = SDL_GetNumAllocations();
             if (allocations_after_first_choice < 0) {
                 allocations_after_first_choice = now;
@@ -123,25 +128,29 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
             most_allocations_after_a_choice = std::max(most_allocations_after_a_choice, now);
         }
 
-        ASSERT_GE(state.score, score_before) << "pass " << pass;
-        ASSERT_LE(state.score, score_before + 1) << "pass " << pass;
-        pickups += state.score - score_before;
-        ASSERT_GE(state.e, 0) << "pass " << pass;
-        ASSERT_GE(state.j, 0) << "pass " << pass;
-        ASSERT_LT(state.j, 90) << "pass " << pass;
-        const Point coin = state.coin_rec.center();
+        ASSERT_GE(play.score, score_before) << "pass " << pass;
+        ASSERT_LE(play.score, score_before + 1) << "pass " << pass;
+        pickups += play.score - score_before;
+        ASSERT_GE(play.animation_ticks, 0) << "pass " << pass;
+        ASSERT_GE(play.coin_ticks, 0) << "pass " << pass;
+        ASSERT_LT(play.coin_ticks, 90) << "pass " << pass;
+        const Point coin = play.coin_rect.center();
         ASSERT_TRUE(coin.x >= 50 && coin.x <= 1100 && coin.y >= 50 && coin.y <= 700)
             << "pass " << pass << ": coin at " << coin.x << "," << coin.y;
-        if (state.game_active) {
-            ASSERT_EQ(state.cat_walk.size(), 8U);
-            ASSERT_EQ(state.cat_play.size(), 20U);
-            ASSERT_EQ(state.cat_sit.size(), 6U);
+        if (play.game_active) {
+            ASSERT_TRUE(state.cat) << "pass " << pass;
+            ASSERT_EQ(state.cat->walk.size(), 8U);
+            ASSERT_EQ(state.cat->play.size(), 20U);
+            ASSERT_EQ(state.cat->sit.size(), 6U);
+            ASSERT_EQ(scene->size(), 5U) << "pass " << pass;
             // The wrap keeps the cat within a step of the window's edges.
-            const Rect& r = state.rect;
-            ASSERT_TRUE(
-                r.left() >= -r.w - 2 * state.speed && r.left() <= screen_width + 2 * state.speed &&
-                r.top() >= -r.h - 2 * state.speed && r.top() <= screen_height + 2 * state.speed)
+            const Rect& r = play.cat_rect;
+            ASSERT_TRUE(r.left() >= -r.w - 2 * cat_speed &&
+                        r.left() <= screen_width + 2 * cat_speed &&
+                        r.top() >= -r.h - 2 * cat_speed && r.top() <= screen_height + 2 * cat_speed)
                 << "pass " << pass << ": cat at " << r.x << "," << r.y;
+        } else {
+            ASSERT_EQ(scene->size(), 4U) << "pass " << pass;
         }
     }
 

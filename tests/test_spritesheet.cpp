@@ -8,7 +8,7 @@ using namespace fixture;
 namespace {
 
 // Every pixel names its own place: red = column + 1, green = row + 1.
-Image coordinate_sheet(int w, int h)
+SurfacePtr coordinate_sheet(int w, int h)
 {
     return painted(w, h, [](int x, int y) {
         return Rgba{static_cast<Uint8>(x + 1), static_cast<Uint8>(y + 1), 7, 255};
@@ -31,10 +31,9 @@ void expect_cut_from(const Image& frame, int x0, int y0, int scale)
 
 TEST(SpriteSheet, CellMathsLeavesTheLeftoverStripsOut)
 {
-    const Image image = coordinate_sheet(130, 23);  // 4 x 2 cells of 32 x 11
-    const SpriteSheet sheet(image, window_layout);
-    EXPECT_EQ(sheet.x, 130);
-    EXPECT_EQ(sheet.y, 23);
+    const SpriteSheet sheet(coordinate_sheet(130, 23), window_layout);  // 4 x 2 cells of 32 x 11
+    EXPECT_EQ(sheet.width, 130);
+    EXPECT_EQ(sheet.height, 23);
 
     struct Case {
         int frame;
@@ -51,10 +50,21 @@ TEST(SpriteSheet, CellMathsLeavesTheLeftoverStripsOut)
     }
 }
 
+// The sheet is the slicer's own: one made from pixels that go away at once
+// still cuts from them.
+TEST(SpriteSheet, KeepsTheSheetItIsMadeFrom)
+{
+    const SpriteSheet sheet(coordinate_sheet(64, 32), window_layout);
+    // Pixels of the same size, made now, take the memory a lost sheet left.
+    const SurfacePtr other = solid(64, 32, {9, 9, 9, 255});
+    const Image frame = sheet.get_img({.frame = 1, .scale = 1, .frames_right = 2});
+    ASSERT_EQ(frame.size(), (Size{32, 32}));
+    expect_cut_from(frame, 32, 0, 1);
+}
+
 TEST(SpriteSheet, ScaleMakesBlocksAndTrimCutsBothSides)
 {
-    const Image image = coordinate_sheet(128, 20);
-    const SpriteSheet sheet(image, window_layout);
+    const SpriteSheet sheet(coordinate_sheet(128, 20), window_layout);
 
     const Image big = sheet.get_img({.frame = 1, .scale = 5, .frames_right = 4});
     ASSERT_EQ(big.size(), (Size{160, 100}));
@@ -70,33 +80,31 @@ TEST(SpriteSheet, AlphaDarkensAndBlackIsTheKey)
 {
     // One row of test pixels, then a transparent rest.
     const Rgba pixels[] = {{200, 100, 50, 128}, {0, 0, 0, 255}, {1, 0, 0, 255}, {90, 90, 90, 0}};
-    const Image image = painted(4, 1, [&](int x, int) { return pixels[x]; });
-    const SpriteSheet sheet(image, window_layout);
+    const SpriteSheet sheet(painted(4, 1, [&](int x, int) { return pixels[x]; }), window_layout);
 
     const Image keyed = sheet.get_img({.frame = 0, .scale = 1, .frames_right = 1});
     EXPECT_EQ(keyed.color_key(), black);
     EXPECT_EQ(at(keyed, 0, 0), (Rgba{100, 50, 25, 255}));
     EXPECT_EQ(at(keyed, 3, 0), (Rgba{0, 0, 0, 255}));  // transparent turns black
 
-    Image white = screen({255, 255, 255, 255}, 4, 1);
-    keyed.draw(*white.surface(), {0, 0});
-    EXPECT_EQ(at(white, 0, 0), (Rgba{100, 50, 25, 255}));
-    EXPECT_EQ(at(white, 1, 0), (Rgba{255, 255, 255, 255})) << "pure black is not drawn";
-    EXPECT_EQ(at(white, 2, 0), (Rgba{1, 0, 0, 255})) << "near black is drawn";
-    EXPECT_EQ(at(white, 3, 0), (Rgba{255, 255, 255, 255})) << "the background is see-through";
+    const SurfacePtr white = screen({255, 255, 255, 255}, 4, 1);
+    draw(keyed, *white, {0, 0});
+    EXPECT_EQ(at(*white, 0, 0), (Rgba{100, 50, 25, 255}));
+    EXPECT_EQ(at(*white, 1, 0), (Rgba{255, 255, 255, 255})) << "pure black is not drawn";
+    EXPECT_EQ(at(*white, 2, 0), (Rgba{1, 0, 0, 255})) << "near black is drawn";
+    EXPECT_EQ(at(*white, 3, 0), (Rgba{255, 255, 255, 255})) << "the background is see-through";
 
     const Image unkeyed =
         sheet.get_img({.frame = 0, .scale = 1, .frames_right = 1, .color = std::nullopt});
     EXPECT_EQ(unkeyed.color_key(), std::nullopt);
-    Image white2 = screen({255, 255, 255, 255}, 4, 1);
-    unkeyed.draw(*white2.surface(), {0, 0});
-    EXPECT_EQ(at(white2, 3, 0), (Rgba{0, 0, 0, 255})) << "without a key the background is black";
+    const SurfacePtr white2 = screen({255, 255, 255, 255}, 4, 1);
+    draw(unkeyed, *white2, {0, 0});
+    EXPECT_EQ(at(*white2, 3, 0), (Rgba{0, 0, 0, 255})) << "without a key the background is black";
 }
 
 TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 {
-    const Image image = coordinate_sheet(64, 64);
-    const SpriteSheet sheet(image, window_layout);
+    const SpriteSheet sheet(coordinate_sheet(64, 64), window_layout);
     for (const FrameCut cut :
          {FrameCut{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
           FrameCut{.frame = 2, .scale = 1, .frames_right = 2},
@@ -112,8 +120,7 @@ TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 
 TEST(SpriteSheet, ArgumentsOutsideTheirRangeGiveEmptyFramesSafely)
 {
-    const Image image = coordinate_sheet(3, 20);  // smaller than a 4 x 21 grid
-    const SpriteSheet sheet(image, window_layout);
+    const SpriteSheet sheet(coordinate_sheet(3, 20), window_layout);  // smaller than a 4 x 21 grid
     struct Case {
         const char* what;
         FrameCut cut;
@@ -131,10 +138,10 @@ TEST(SpriteSheet, ArgumentsOutsideTheirRangeGiveEmptyFramesSafely)
         {"scale 0", {.frame = 0, .scale = 0, .frames_right = 1}, {0, 0}},
         {"negative scale", {.frame = 0, .scale = -3, .frames_right = 1}, {0, 0}},
     };
-    Image target = screen();
+    const SurfacePtr target = screen();
     for (const Case& c : cases) {
         const Image frame = sheet.get_img(c.cut);
         EXPECT_EQ(frame.size(), c.size) << c.what;
-        frame.draw(*target.surface(), {10, 10});
+        draw(frame, *target, {10, 10});
     }
 }

@@ -1,29 +1,18 @@
 #include "game.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 #include "animation.hpp"
 #include "coin.hpp"
 #include "failure.hpp"
 #include "movement.hpp"
+#include "picture_file.hpp"
 #include "spritesheet.hpp"
 
 namespace {
 
 std::string asset_path(const std::string& name) { return "graphics/" + name; }
-
-Image read_picture(const std::string& name, Uint32 screen_format)
-{
-    return Image::read(asset_path(name), screen_format);
-}
-
-Image cat_frame(const SpriteSheet& sheet, int column, int row)
-{
-    FrameCut cut = cat_cut;
-    cut.frame = column;
-    cut.row = row;
-    return sheet.get_img(cut);
-}
 
 // A sheet of huge cells would make huge frames: refused before they are made.
 void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const FrameCut& cut,
@@ -42,168 +31,215 @@ void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const
     }
 }
 
-void choose(GameState& s, const std::string& sheet_file)
+Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
 {
-    CatSprites cat = create_cat(sheet_file, s.screen_format);
-    s.cat_walk = std::move(cat.cat_walk);
-    s.cat_play = std::move(cat.cat_play);
-    s.cat_sit = std::move(cat.cat_sit);
-    s.rect = cat.cat_rect;
-    s.game_active = true;
+    const SheetCell cell = cat_cell(frame);
+    FrameCut cut = cat_cut;
+    cut.frame = cell.column;
+    cut.row = cell.row;
+    return sheet.get_img(cut);
+}
+
+void choose(GameState& s, const Cat& cat)
+{
+    // The new frames are cut while the old ones still live, so that none of
+    // them takes an old one's address (scene.hpp), and a sheet that fails
+    // changes nothing.
+    CatSprites chosen = create_cat(cat.sheet, s.pictures.screen_format);
+    s.cat = std::move(chosen.frames);
+    s.play.cat_rect = chosen.cat_rect;
+    s.play.game_active = true;
+}
+
+// The score's picture, made again only when the score has changed.
+const ScorePicture& score_picture(GameState& s)
+{
+    ScorePicture& score = s.score_picture;
+    if (score.shows != s.play.score) {
+        score.picture =
+            text_picture(s.pictures.score_font.render_solid(score_text(s.play.score), black),
+                         s.pictures.screen_format);
+        score.shows = s.play.score;
+    }
+    return score;
 }
 
 // ---- start-up steps, in the order start_up takes them -------------------------
 
-void open_score_font(GameState& s)
+Font open_score_font()
 {
     // The score line must fit in the window: anything larger is not a score
     // a player can read, and would take memory out of all proportion.
-    s.font = Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters,
-                        {screen_width, screen_height});
+    return Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters,
+                      {screen_width, screen_height});
 }
 
-void read_meadow(GameState& s)
+Image read_meadow(Uint32 screen_format)
 {
-    s.bg = read_picture("grass_with_chicken.jpg", s.screen_format);
-    s.bg.prepare_for_drawing();
+    return read_picture(asset_path("grass_with_chicken.jpg"), screen_format);
 }
 
-void read_forest(GameState& s)
+Image read_forest(Uint32 screen_format)
 {
-    s.bg2 =
-        read_picture("forst_for_cats.png", s.screen_format).resized({screen_width, screen_height});
-    s.bg2.prepare_for_drawing();
+    return read_picture(asset_path("forst_for_cats.png"), screen_format)
+        .resized({screen_width, screen_height});
 }
 
-void read_cat_pictures(GameState& s)
+std::array<CatPicture, 3> read_cat_pictures(Uint32 screen_format)
 {
-    s.maus_pic = read_picture("maus_pic.png", s.screen_format);
-    s.tavro_pic = read_picture("tavro_pic.png", s.screen_format);
-    s.clown_pic = read_picture("clown_pic.png", s.screen_format);
-
-    s.maus_pic_rec = Rect::from_center(s.maus_pic.size(), maus_pic_center);
-    s.tavro_pic_rec = Rect::from_center(s.tavro_pic.size(), tavro_pic_center);
-    s.clown_pic_rec = Rect::from_center(s.clown_pic.size(), clown_pic_center);
-
-    for (Image* pic : {&s.maus_pic, &s.tavro_pic, &s.clown_pic}) {
-        pic->set_color_key(black);
-        pic->prepare_for_drawing();
+    std::array<CatPicture, 3> pictures;
+    for (const std::size_t k : cat_pictures_read_order) {
+        Image picture = read_picture(asset_path(cats.at(k).picture), screen_format, black);
+        const Rect rect = Rect::from_center(picture.size(), cats.at(k).picture_center);
+        pictures.at(k) = {std::move(picture), rect};
     }
+    return pictures;
 }
 
-void cut_back_button(GameState& s)
+Image cut_back_button(Uint32 screen_format)
 {
-    const std::string path = asset_path("buttons.png");
-    const Image buttons_sheet = Image::read(path, s.screen_format);
-    const SpriteSheet sprite_sheet0(buttons_sheet, s.screen_format);
-    require_frames_fit(path, sprite_sheet0, back_button_cut, 1);
-    s.button = sprite_sheet0.get_img(back_button_cut);
-    s.button_rec = Rect::from_top_left(s.button.size(), button_top_left);
+    const std::string path = asset_path(buttons_file);
+    const SpriteSheet buttons(read_pixels(path, screen_format), screen_format);
+    require_frames_fit(path, buttons, back_button_cut, 1);
+    return buttons.get_img(back_button_cut);
 }
 
-void cut_coins(GameState& s)
+std::vector<Image> cut_coins(Uint32 screen_format)
 {
-    const std::string path = asset_path("coin.png");
-    const Image sprite_sheet_image_coin = Image::read(path, s.screen_format);
-    const SpriteSheet sprite_sheet_coin(sprite_sheet_image_coin, s.screen_format);
-    require_frames_fit(path, sprite_sheet_coin, coin_cut, coin_frames);
+    const std::string path = asset_path(coin_file);
+    const SpriteSheet coins(read_pixels(path, screen_format), screen_format);
+    require_frames_fit(path, coins, coin_cut, coin_frames);
+    std::vector<Image> frames;
+    frames.reserve(coin_frames);
     for (int frame = 0; frame < coin_frames; ++frame) {
         FrameCut cut = coin_cut;
         cut.frame = frame;
-        s.coins.push_back(sprite_sheet_coin.get_img(cut));
+        frames.push_back(coins.get_img(cut));
     }
-    s.coin_rec = Rect::from_center(s.coins.front().size(), coin_start);
+    return frames;
 }
 
 }  // namespace
 
+SheetCell cat_cell(const CatFrame& frame)
+{
+    // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
+    const int columns = cat_cut.frames_right;
+    const auto in_run = [columns](int first_row, int k) {
+        return SheetCell{k % columns, first_row + k / columns};
+    };
+    switch (frame.pose) {
+    case Pose::walk:
+        return in_run(walk_first_row,
+                      static_cast<int>(frame.direction) * walk_frames + frame.index);
+    case Pose::sit:
+        return in_run(sit_first_row, frame.index);
+    case Pose::play:
+        break;
+    }
+    return in_run(play_first_row, frame.index);
+}
+
 GameState start_up(Uint32 screen_format)
 {
-    GameState s;
-    s.screen_format = screen_format;
-    open_score_font(s);
-    read_meadow(s);
-    read_forest(s);
-    read_cat_pictures(s);
-    cut_back_button(s);
-    cut_coins(s);
-    return s;  // the play values keep the start values of GameState
+    Font score_font = open_score_font();
+    Image meadow = read_meadow(screen_format);
+    Image forest = read_forest(screen_format);
+    std::array<CatPicture, 3> cat_pictures = read_cat_pictures(screen_format);
+    Image back_button = cut_back_button(screen_format);
+    const Rect back_button_rect = Rect::from_top_left(back_button.size(), button_top_left);
+    std::vector<Image> coin_frames = cut_coins(screen_format);
+    // The play values keep their start values but for the coin's place.
+    PlayState play;
+    play.coin_rect = Rect::from_center(coin_frames.front().size(), coin_start);
+    return GameState{
+        play,
+        {.screen_format = screen_format,
+         .score_font = std::move(score_font),
+         .meadow = std::move(meadow),
+         .forest = std::move(forest),
+         .cat_pictures = std::move(cat_pictures),
+         .back_button = std::move(back_button),
+         .back_button_rect = back_button_rect,
+         .coin_frames = std::move(coin_frames)},
+        std::nullopt,
+        {},
+    };
 }
 
 CatSprites create_cat(const std::string& filename, Uint32 screen_format)
 {
     const std::string path = asset_path(filename);
-    const Image sprite_sheet_image_cat = Image::read(path, screen_format);
-    const SpriteSheet sprite_sheet1(sprite_sheet_image_cat, screen_format);
-    require_frames_fit(path, sprite_sheet1, cat_cut, cat_frames);
+    const SpriteSheet sheet(read_pixels(path, screen_format), screen_format);
+    require_frames_fit(path, sheet, cat_cut, cat_frames);
 
-    // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
-    const int columns = cat_cut.frames_right;
     CatSprites cat;
-    cat.cat_sit.reserve(sit_frames);
-    cat.cat_play.reserve(play_frames);
-    cat.cat_walk.reserve(walk_directions);
+    CatFrames& frames = cat.frames;
+    frames.sit.reserve(sit_frames);
     for (int k = 0; k < sit_frames; ++k) {
-        cat.cat_sit.push_back(cat_frame(sprite_sheet1, k % columns, sit_first_row + k / columns));
+        frames.sit.push_back(cat_frame(sheet, {Pose::sit, {}, k}));
     }
+    frames.play.reserve(play_frames);
     for (int k = 0; k < play_frames; ++k) {
-        cat.cat_play.push_back(cat_frame(sprite_sheet1, k % columns, play_first_row + k / columns));
+        frames.play.push_back(cat_frame(sheet, {Pose::play, {}, k}));
     }
-    for (int row = walk_first_row; row < walk_first_row + walk_directions; ++row) {
-        std::vector<Image> temp;
-        temp.reserve(walk_frames);
-        for (int column = 0; column < walk_frames; ++column) {
-            temp.push_back(cat_frame(sprite_sheet1, column, row));
+    frames.walk.reserve(walk_directions);
+    for (int d = 0; d < walk_directions; ++d) {
+        std::vector<Image> cycle;
+        cycle.reserve(walk_frames);
+        for (int k = 0; k < walk_frames; ++k) {
+            cycle.push_back(cat_frame(sheet, {Pose::walk, static_cast<Direction>(d), k}));
         }
-        cat.cat_walk.push_back(std::move(temp));
+        frames.walk.push_back(std::move(cycle));
     }
-    cat.cat_rect = Rect::from_center(cat.cat_walk.front().front().size(), cat_start);
+    cat.cat_rect = Rect::from_center(frames.walk.front().front().size(), cat_start);
     return cat;
 }
 
 void selection_press(GameState& s, Point mouse)
 {
-    // Tested in drawing order: where rectangles overlap, the picture drawn
-    // underneath wins.
-    if (s.tavro_pic_rec.contains(mouse)) {
-        choose(s, "creme.png");
-    } else if (s.maus_pic_rec.contains(mouse)) {
-        choose(s, "mauschen.png");
-    } else if (s.clown_pic_rec.contains(mouse)) {
-        choose(s, "clown.png");
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+        if (s.pictures.cat_pictures.at(k).rect.contains(mouse)) {
+            choose(s, cats.at(k));
+            return;
+        }
     }
 }
 
-void draw_selection(const GameState& s, SDL_Surface& screen)
+Scene selection_scene(const GameState& s)
 {
-    s.bg2.draw(screen, {0, 0});
-    s.tavro_pic.draw(screen, {s.tavro_pic_rec.x, s.tavro_pic_rec.y});
-    s.maus_pic.draw(screen, {s.maus_pic_rec.x, s.maus_pic_rec.y});
-    s.clown_pic.draw(screen, {s.clown_pic_rec.x, s.clown_pic_rec.y});
+    Scene scene{{&s.pictures.forest, {0, 0}}};
+    for (const CatPicture& cat : s.pictures.cat_pictures) {
+        scene.push_back({&cat.picture, cat.rect.top_left()});
+    }
+    return scene;
 }
 
 void play_press(GameState& s, Point mouse)
 {
-    if (s.button_rec.contains(mouse)) {
-        s.game_active = false;
+    if (s.pictures.back_button_rect.contains(mouse)) {
+        s.play.game_active = false;
     }
 }
 
 std::string score_text(int score) { return "score: " + std::to_string(score); }
 
-void play_step(GameState& s, const KeySnapshot& pressed, std::mt19937& random, SDL_Surface& screen)
+Scene play_step(GameState& s, const KeySnapshot& pressed, const RandomSource& random)
 {
-    move_cat(s, pressed);
-    s.bg.draw(screen, {0, 0});
-    if (s.score_font_shows != s.score) {
-        s.score_font =
-            s.font.render_solid(score_text(s.score), black).in_screen_layout(s.screen_format);
-        s.score_font_shows = s.score;
-    }
-    s.score_font.draw(screen, score_place);
-    s.button.draw(screen, {s.button_rec.x, s.button_rec.y});
-    update_coin(s, random, screen);
-    animate_cat(s, screen);
+    const StartupPictures& pictures = s.pictures;
+    move_cat(s.play, pressed);
+    Scene scene{{&pictures.meadow, {0, 0}}};
+    // The text is made before the coin step: a pickup shows from the next pass on.
+    const ScorePicture& score = score_picture(s);
+    scene.push_back({&score.picture, score_place, score.shows});
+    scene.push_back({&pictures.back_button, pictures.back_button_rect.top_left()});
+    // The coin step and the cat see the cat's rectangle as the movement left it.
+    const int coin_frame = update_coin(s.play, random);
+    scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
+                     s.play.coin_rect.top_left()});
+    const CatFrame cat_frame = animate_cat(s.play);
+    scene.push_back({&s.cat.value().at(cat_frame), s.play.cat_rect.top_left()});
+    return scene;
 }
 
 int presses_in(const SDL_Event& event)
@@ -219,25 +255,23 @@ int presses_in(const SDL_Event& event)
     }
 }
 
-PassEnd run_pass(GameState& s, std::span<const SDL_Event> events, Point mouse,
-                 const KeySnapshot& pressed, std::mt19937& random, SDL_Surface& screen)
+std::optional<Scene> run_pass(GameState& s, std::span<const SDL_Event> events, Point mouse,
+                              const KeySnapshot& pressed, const RandomSource& random)
 {
     for (const SDL_Event& event : events) {
         if (event.type == SDL_QUIT) {
-            return PassEnd::close_requested;
+            return std::nullopt;
         }
         for (int n = presses_in(event); n > 0; --n) {
-            if (s.game_active) {
+            if (s.play.game_active) {
                 play_press(s, mouse);
             } else {
                 selection_press(s, mouse);
             }
         }
     }
-    if (s.game_active) {
-        play_step(s, pressed, random, screen);
-    } else {
-        draw_selection(s, screen);
+    if (s.play.game_active) {
+        return play_step(s, pressed, random);
     }
-    return PassEnd::keep_running;
+    return selection_scene(s);
 }

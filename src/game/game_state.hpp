@@ -1,87 +1,76 @@
-// Everything the game keeps from one pass of the main loop to the next.
+// Everything the game keeps from one pass of the main loop to the next: the
+// play values, the pictures of start-up and the chosen cat's frames.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "animation.hpp"
 #include "font.hpp"
 #include "image.hpp"
+#include "play_state.hpp"
 #include "rect.hpp"
 
-inline constexpr int screen_width = 1276;
-inline constexpr int screen_height = 740;
+// The chosen cat's frames.
+struct CatFrames {
+    std::vector<std::vector<Image>> walk;  // a cycle for each direction
+    std::vector<Image> sit;
+    std::vector<Image> play;
 
-// Which keypad keys 1 to 9 are held, taken once per play step.
-struct KeySnapshot {
-    std::array<bool, 10> keypad{};  // index = key digit; index 0 unused
-
-    [[nodiscard]] bool held(int digit) const { return keypad.at(static_cast<std::size_t>(digit)); }
-    static KeySnapshot from_keyboard_state(const Uint8* state);
-    static KeySnapshot with(std::initializer_list<int> digits);
+    // The picture of a frame that the animation names.
+    [[nodiscard]] const Image& at(const CatFrame& frame) const
+    {
+        const auto index = static_cast<std::size_t>(frame.index);
+        switch (frame.pose) {
+        case Pose::walk:
+            return walk.at(static_cast<std::size_t>(frame.direction)).at(index);
+        case Pose::sit:
+            return sit.at(index);
+        case Pose::play:
+            break;
+        }
+        return play.at(index);
+    }
 };
 
-// The eight walk directions, counter-clockwise on screen from down-left; the
-// value is also the index of the direction's walk cycle.
-enum class Direction : int {
-    down_left = 0,
-    down = 1,
-    down_right = 2,
-    right = 3,
-    up_right = 4,
-    up = 5,
-    up_left = 6,
-    left = 7,
-};
-
-using WalkCycles = std::vector<std::vector<Image>>;
-
-// One chosen cat's frames and its start rectangle.
+// What create_cat makes of a sheet: the frames and where the cat starts.
 struct CatSprites {
-    WalkCycles cat_walk;          // 8 directions x 4 frames
-    std::vector<Image> cat_play;  // 20 frames
-    std::vector<Image> cat_sit;   // 6 frames
+    CatFrames frames;
     Rect cat_rect;
 };
 
-struct GameState {
-    // Screen and play values.
-    bool game_active = false;
-    int score = 0;
-    int e = 0;  // cat animation ticks
-    int j = 0;  // coin spin ticks
-    Direction direction = Direction::down_left;
-    int speed = 4;
-    bool walk = true;
-    bool play = false;
-    bool played = false;
-
-    // The chosen cat; empty until the first choice.
-    WalkCycles cat_walk;
-    std::vector<Image> cat_play;
-    std::vector<Image> cat_sit;
+// A cat's picture on the selection screen and where it stands, which is
+// also where a press chooses it.
+struct CatPicture {
+    Image picture;
     Rect rect;
+};
 
-    // The coin.
-    std::vector<Image> coins;
-    Rect coin_rec;
+// What start-up reads and makes; nothing changes it afterwards.
+struct StartupPictures {
+    Uint32 screen_format = 0;  // the window's pixel layout, which every picture is made in
+    Font score_font;           // the font of the score text
+    Image meadow;              // the play screen's background
+    Image forest;              // the selection screen's background, as large as the window
+    std::array<CatPicture, 3> cat_pictures;  // in the order of `cats` (game.hpp)
+    Image back_button;
+    Rect back_button_rect;
+    std::vector<Image> coin_frames;  // the coin's turn, in order
+};
 
-    // Fixed at start-up.
-    Image bg;
-    Image bg2;
-    Image tavro_pic;
-    Image maus_pic;
-    Image clown_pic;
-    Rect tavro_pic_rec;
-    Rect maus_pic_rec;
-    Rect clown_pic_rec;
-    Image button;
-    Rect button_rec;
-    Font font;
-    // The score text as last drawn, and the score it shows: made again only
-    // when the score has changed.
-    Image score_font;
-    int score_font_shows = -1;
-    Uint32 screen_format = SDL_PIXELFORMAT_RGB888;  // the window surface's layout
+// The score as text, made again only when the score has changed.
+struct ScorePicture {
+    Image picture;
+    int shows = -1;  // the score it shows; none yet
+};
+
+struct GameState {
+    PlayState play;
+    const StartupPictures pictures;
+    std::optional<CatFrames> cat;  // none until the first choice
+    ScorePicture score_picture;    // no state of the game: what the last play step showed
 };

@@ -146,24 +146,26 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample, Size l
 Font Font::open(const std::string& path, int size, const std::string& sample, Size largest)
 {
     Font font;
-    font.bytes_ = read_asset(path);
+    font.opened_ = std::make_unique<Opened>();
+    Opened& opened = *font.opened_;
+    opened.bytes = read_asset(path);
     const auto fail = [&](const std::string& reason) {
         throw Failure("cannot open font " + path + ": " + reason);
     };
-    if (const std::string problem = structure_problem(font.bytes_); !problem.empty()) {
+    if (const std::string problem = structure_problem(opened.bytes); !problem.empty()) {
         fail(problem);
     }
     // read_asset bounds the size far below what an int holds.
     SDL_ClearError();
-    SDL_RWops* rw = SDL_RWFromConstMem(font.bytes_.data(), static_cast<int>(font.bytes_.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size()));
     if (rw == nullptr) {
         fail(sdl_reason());
     }
-    font.font_.reset(TTF_OpenFontRW(rw, 1, size));
-    if (!font.font_) {
+    opened.font.reset(TTF_OpenFontRW(rw, 1, size));
+    if (!opened.font) {
         fail(sdl_reason());
     }
-    if (const std::string problem = legibility_problem(*font.font_, sample, largest);
+    if (const std::string problem = legibility_problem(*opened.font, sample, largest);
         !problem.empty()) {
         fail(problem);
     }
@@ -171,10 +173,10 @@ Font Font::open(const std::string& path, int size, const std::string& sample, Si
     return font;
 }
 
-Image Font::render_solid(const std::string& text, Color color) const
+SurfacePtr Font::render_solid(const std::string& text, Color color) const
 {
     const SDL_Color c{color.r, color.g, color.b, 255};
     SDL_ClearError();
-    return Image(TTF_RenderText_Solid(font_.get(), text.c_str(), c),
-                 "cannot render text in " + path_);
+    return made(TTF_RenderText_Solid(opened_->font.get(), text.c_str(), c),
+                "cannot render text in " + path_);
 }

@@ -1,6 +1,7 @@
 // The score font: a TrueType file opened with SDL_ttf.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,6 @@
 
 class Font {
 public:
-    Font() = default;
     // Reads the file once and opens it at `size`. Refuses anything that is
     // not a whole TrueType font, and a font that cannot draw `sample`
     // legibly within `largest`: every character of it must have a positive
@@ -17,11 +17,19 @@ public:
     // height and the whole sample must fit in `largest` (which also bounds
     // what rendering a text of those characters can cost).
     static Font open(const std::string& path, int size, const std::string& sample, Size largest);
-    // Renders without antialiasing: glyph pixels in `color`, the rest keyed out.
-    [[nodiscard]] Image render_solid(const std::string& text, Color color) const;
+    // Renders without antialiasing: 8 bits a pixel, glyph pixels in
+    // `color`, the background keyed out.
+    [[nodiscard]] SurfacePtr render_solid(const std::string& text, Color color) const;
 
 private:
-    std::vector<unsigned char> bytes_;  // SDL_ttf reads the font from here while it is open
-    FontPtr font_;
+    Font() = default;
+
+    // SDL_ttf reads the font from its bytes for as long as it is open: the
+    // two live and go together, the font closed first.
+    struct Opened {
+        std::vector<unsigned char> bytes;
+        FontPtr font;
+    };
+    std::unique_ptr<Opened> opened_;
     std::string path_;
 };

@@ -1,9 +1,12 @@
 // Cuts single frames out of a sheet laid out as a grid of equal cells.
 #pragma once
 
+#include <SDL.h>
+
 #include <optional>
 
 #include "image.hpp"
+#include "sdl_handles.hpp"
 
 // Which cell to cut and how. Columns count from 0 at the left, rows from 1 at
 // the top; `row` can be given on its own with designated initialisers:
@@ -20,9 +23,9 @@ struct FrameCut {
 
 class SpriteSheet {
 public:
-    // `screen_format` is the window's layout: frames are made in its alpha
-    // version, ready to draw. The sheet is only read, never copied.
-    SpriteSheet(const Image& image, Uint32 screen_format);
+    // Takes the sheet's pixels, which it only reads. `screen_format` is the
+    // window's layout: frames are made in its alpha version, ready to draw.
+    SpriteSheet(SurfacePtr sheet, Uint32 screen_format);
 
     // A new, fully opaque frame of (cell width - 2 * trim) * scale by
     // cell height * scale pixels, keyed with `color` when one is given.
@@ -33,10 +36,10 @@ public:
     // The size of the frame that get_img(cut) makes, computed without making it.
     [[nodiscard]] Size frame_size(const FrameCut& cut) const;
 
-    const Image& sheet;
-    const int x;  // the sheet's width
-    const int y;  // the sheet's height
+    const int width;  // the sheet's
+    const int height;
 
 private:
+    SurfacePtr sheet_;
     Uint32 screen_format_;
 };

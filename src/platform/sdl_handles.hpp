@@ -33,6 +33,23 @@ inline std::string sdl_reason()
     return message != nullptr && *message != '\0' ? message : "SDL gave no reason";
 }
 
+// Takes ownership of a surface that SDL has just made; none at all is a
+// failure, described by `what` and SDL's reason.
+inline SurfacePtr made(SDL_Surface* surface, const std::string& what)
+{
+    if (surface == nullptr) {
+        throw Failure(what + ": " + sdl_reason());
+    }
+    return SurfacePtr(surface);
+}
+
+// SDL's calls that only read a surface still take a pointer to a mutable one
+// (they may cache how to blit it): for handing them a picture's pixels.
+inline SDL_Surface* sdl_source(const SDL_Surface& surface)
+{
+    return const_cast<SDL_Surface*>(&surface);
+}
+
 // Keeps SDL_ttf running while fonts are open; make it the first member.
 struct TtfSession {
     TtfSession()

@@ -1,10 +1,27 @@
-// The animation step: walk, sit and play share one tick counter, `e`.
+// The animation step: walk, sit and play share one tick counter.
 #pragma once
 
-#include "game_state.hpp"
+#include "play_state.hpp"
 
 inline constexpr int ticks_per_frame = 10;
-inline constexpr int after_play_sit = 59;  // shows the last, resting sit frame
+// The frames of each animation; every cat's sheet holds this many.
+inline constexpr int walk_directions = 8;
+inline constexpr int walk_frames = 4;  // a cycle, for each direction
+inline constexpr int sit_frames = 6;
+inline constexpr int play_frames = 20;
+inline constexpr int after_play_sit = 59;  // the count that shows the last, resting sit frame
 
-// Advances the animation by one tick and draws one frame of the cat at `rect`.
-void animate_cat(GameState& state, SDL_Surface& screen);
+enum class Pose { walk, sit, play };
+
+// One of the cat's frames: number `index` of the walk cycle of `direction`,
+// or of the sit or the play frames (whatever the direction).
+struct CatFrame {
+    Pose pose = Pose::walk;
+    Direction direction = Direction::down_left;  // of a walk frame only
+    int index = 0;
+    friend bool operator==(const CatFrame&, const CatFrame&) = default;
+};
+
+// Advances the animation by one tick and says which frame the cat shows at
+// its rectangle.
+CatFrame animate_cat(PlayState& state);

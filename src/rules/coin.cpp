@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr int ticks_per_coin_frame = 10;
-
 // Where a collected coin may reappear: its centre, limits included.
 constexpr int min_x = 50;
 constexpr int max_x = 1100;
@@ -12,21 +10,18 @@ constexpr int max_y = 700;
 
 }  // namespace
 
-void update_coin(GameState& s, std::mt19937& random, SDL_Surface& screen)
+int update_coin(PlayState& s, const RandomSource& random)
 {
-    if (s.j >= coin_spin_ticks) {
-        s.j = 0;
+    if (s.coin_ticks >= coin_spin_ticks) {
+        s.coin_ticks = 0;
     }
-    s.j += 1;
+    s.coin_ticks += 1;
 
-    if (s.rect.overlaps(s.coin_rec)) {
+    if (s.cat_rect.overlaps(s.coin_rect)) {
         s.score += 1;
-        // x is drawn before y.
-        const int x = std::uniform_int_distribution<int>(min_x, max_x)(random);
-        const int y = std::uniform_int_distribution<int>(min_y, max_y)(random);
-        s.coin_rec.set_center({x, y});
+        const int x = random(min_x, max_x);
+        const int y = random(min_y, max_y);
+        s.coin_rect.set_center({x, y});
     }
-
-    s.coins.at(static_cast<std::size_t>(s.j / ticks_per_coin_frame))
-        .draw(screen, {s.coin_rec.x, s.coin_rec.y});
+    return s.coin_ticks / ticks_per_coin_frame;
 }

@@ -1,10 +1,19 @@
 // The coin step: spin, pickup and a new random place.
 #pragma once
 
-#include <random>
+#include <functional>
 
-#include "game_state.hpp"
+#include "play_state.hpp"
 
-inline constexpr int coin_spin_ticks = 89;
+inline constexpr int coin_frames = 9;  // the coin's turn, frame after frame
+inline constexpr int ticks_per_coin_frame = 10;
+inline constexpr int coin_spin_ticks = ticks_per_coin_frame * coin_frames - 1;  // one turn
 
-void update_coin(GameState& state, std::mt19937& random, SDL_Surface& screen);
+// A uniform whole number from low to high, both included: the game's source
+// of chance, never given a fixed seed.
+using RandomSource = std::function<int(int low, int high)>;
+
+// Advances the spin; when the cat's rectangle overlaps the coin's, adds a
+// point and moves the coin to a random centre (x drawn first, then y).
+// Says which frame of the coin's turn shows at its rectangle.
+int update_coin(PlayState& state, const RandomSource& random);

@@ -7,7 +7,7 @@ namespace {
 struct KeyMove {
     int key;
     Direction direction;
-    int dx;  // in units of speed
+    int dx;  // in units of cat_speed
     int dy;
 };
 
@@ -39,31 +39,31 @@ void wrap_around(Rect& r)
     }
 }
 
-void apply_keypad(GameState& state, const KeySnapshot& pressed)
+void apply_keypad(PlayState& state, const KeySnapshot& pressed)
 {
     for (const KeyMove& move : key_moves) {
         if (pressed.held(move.key)) {
-            state.walk = true;
+            state.walking = true;
             state.direction = move.direction;
-            state.rect.x += move.dx * state.speed;
-            state.rect.y += move.dy * state.speed;
+            state.cat_rect.x += move.dx * cat_speed;
+            state.cat_rect.y += move.dy * cat_speed;
             return;
         }
     }
     if (pressed.held(play_key)) {
-        state.e = 0;
-        state.play = true;
+        state.animation_ticks = 0;
+        state.playing = true;
     }
 }
 
 }  // namespace
 
-void move_cat(GameState& state, const KeySnapshot& pressed)
+void move_cat(PlayState& state, const KeySnapshot& pressed)
 {
-    wrap_around(state.rect);
+    wrap_around(state.cat_rect);
     apply_keypad(state, pressed);
     // A running walk cycle wins over a play request.
-    if (state.walk) {
-        state.play = false;
+    if (state.walking) {
+        state.playing = false;
     }
 }

@@ -30,6 +30,7 @@ struct Rect {
     [[nodiscard]] int right() const { return x + w; }   // first column outside
     [[nodiscard]] int bottom() const { return y + h; }  // first row outside
     [[nodiscard]] Point center() const { return {x + w / 2, y + h / 2}; }
+    [[nodiscard]] Point top_left() const { return {x, y}; }
     [[nodiscard]] Size size() const { return {w, h}; }
 
     void set_left(int v) { x = v; }

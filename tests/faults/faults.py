@@ -280,12 +280,12 @@ def sheet_cases(name):
                         if damage.fits(run.layout.cats[name].sheet)]
 
 
-# Sheet sizes against the cats' grid (4 x 21 cells): no pixel per cell, one
-# pixel per cell, one pixel in all, and cells of 32 pixels that leave 3 columns
-# and 5 rows over.
-_columns, _rows = xgame.CAT_CUT.columns, xgame.CAT_CUT.rows
-SMALL_SHEETS = [(_columns - 1, _rows - 1), (_columns, _rows), (1, 1),
-                (_columns * 32 + 3, _rows * 32 + 5)]
+def small_sheets(cut):
+    """Sheet sizes against the cats' grid (4 x 21 cells): no pixel per cell,
+    one pixel per cell, one pixel in all, and cells of 32 pixels that leave 3
+    columns and 5 rows over."""
+    columns, rows = cut.columns, cut.rows
+    return [(columns - 1, rows - 1), (columns, rows), (1, 1), (columns * 32 + 3, rows * 32 + 5)]
 
 
 def small_sheet_cases(run):
@@ -311,7 +311,7 @@ def small_sheet_cases(run):
         return lambda: run.on_display(body, prepare=prepare)
     cats = list(run.layout.cats.values())
     return [(f"{cats[i % 3].sheet} as a {w} x {h} PNG", make((w, h), cats[i % 3]))
-            for i, (w, h) in enumerate(SMALL_SHEETS)]
+            for i, (w, h) in enumerate(small_sheets(run.layout.cat_cut))]
 
 
 # ---- valgrind -------------------------------------------------------------------
@@ -412,6 +412,11 @@ FOREST = "forst_for_cats.png"
 FONT = "Pixeltype.ttf"
 BOMB_SIDE = 30000
 
+# The game's own table of where things stand and how its sheets are cut
+# (xgame.Layout), which some expected lines are worked out from: read in
+# main() before any case runs.
+LAYOUT = None
+
 # The game's bounds, as its error lines give them.
 PICTURE_LIMITS = "at most 16384 a side and 16777216 in all"
 FILE_LIMIT = "at most 32 MiB"
@@ -458,11 +463,16 @@ def too_large_picture(w, h):
                                     f"{PICTURE_LIMITS})"))
 
 
-def frames_refusal(cut, count, sheet_size):
-    fw, fh = cut.frame_size(sheet_size)
-    mib = fw * fh * 4 * count // (1024 * 1024)
-    return lambda name: re.escape(f"cannot cut graphics/{name}: its {count} frames of {fw} x {fh} "
-                                  f"pixels would take {mib} MiB (at most {FRAMES_LIMIT_MIB} MiB)")
+def frames_refusal(frames, sheet_size):
+    """The refusal of a sheet whose frames would be too large; frames(layout)
+    gives the sheet's grid and how many frames the game cuts from it."""
+    def reason(name):
+        cut, count = frames(LAYOUT)
+        fw, fh = cut.frame_size(sheet_size)
+        mib = fw * fh * 4 * count // (1024 * 1024)
+        return re.escape(f"cannot cut graphics/{name}: its {count} frames of {fw} x {fh} "
+                         f"pixels would take {mib} MiB (at most {FRAMES_LIMIT_MIB} MiB)")
+    return reason
 
 
 def sparse(size, keep=True):
@@ -495,8 +505,6 @@ def changed_font(*patches):
     return put(make)
 
 
-CAT_FRAMES = (len(xgame.CAT_SIT_CELLS) + xgame.CAT_DIRECTIONS * xgame.CAT_CUT.columns +
-              xgame.CAT_PLAY_FRAMES)
 CUT_JPEG = r"(Corrupt JPEG data: premature end of data segment|Premature end of JPEG file)"
 G = BOMB_SIDE
 
@@ -527,10 +535,12 @@ HOSTILE = {
                 too_large_picture(4000, 8400)),
         Hostile("a 1024 x 4200 sheet",
                 put(lambda p, g: hostile.uniform_png(1024, 4200, hostile.RGBA)),
-                frames_refusal(xgame.CAT_CUT, CAT_FRAMES, (1024, 4200))),
+                frames_refusal(lambda layout: (layout.cat_cut, layout.cat_frame_count),
+                               (1024, 4200))),
         Hostile("a 2048 x 4200 coin sheet",
                 put(lambda p, g: hostile.uniform_png(2048, 4200, hostile.RGBA)),
-                frames_refusal(xgame.COIN_CUT, xgame.COIN_CUT.columns, (2048, 4200)),
+                frames_refusal(lambda layout: (layout.coin_cut, len(layout.coin_cells)),
+                               (2048, 4200)),
                 startup=("coin.png",), sheet=False),
     ],
     "cut-jpeg": [
@@ -803,7 +813,8 @@ def main():
     args = parser.parse_args()
     xgame.install_signal_handlers()
     source_dir = os.path.abspath(args.source_dir)
-    layout = xgame.Layout(args.reference, os.path.join(source_dir, "graphics"))
+    global LAYOUT
+    layout = LAYOUT = xgame.Layout(args.reference, os.path.join(source_dir, "graphics"))
     run = Run(os.path.abspath(args.tavro), source_dir, layout,
               args.suppressions and os.path.abspath(args.suppressions))
     failures = 0

@@ -13,8 +13,9 @@ What it does, in one place:
     presses, wheel steps and keys sent with xdotool, screenshots taken with
     ImageMagick's import, every wait a poll with a limit, stderr collected,
     SIGTERM (the close request) and the exit status.
-  - Layout: where the game places things, read from the game's own
-    constants (`tavro_reference layout`) and from the asset files.
+  - Layout: where the game places things and which cells of its sheets it
+    cuts, read from the game's own table (`tavro_reference layout`), and the
+    sizes of the art, read from the asset files.
 
 Every process started here is tracked by its process id and killed when the
 caller ends, also when CTest ends it with SIGTERM (see install_signal_handlers)
@@ -166,18 +167,6 @@ class Cut:
         return (w // self.columns * self.scale, h // self.rows * self.scale)
 
 
-# The sheets as the game cuts them (src/game.cpp).
-BUTTON_CUT = Cut(6, 3, 3)
-BACK_BUTTON_CELL = (2, 2)  # column, row of the back button
-COIN_CUT = Cut(9, 1, 2)    # one frame per column
-CAT_CUT = Cut(4, 21, 5)
-CAT_SIT_CELLS = [(c, 5) for c in range(4)] + [(c, 6) for c in range(2)]
-CAT_WALK_FIRST_ROW = 7     # one row of frames for each of the 8 directions
-CAT_DIRECTIONS = 8
-CAT_PLAY_FIRST_ROW = 17    # the play frames, a row after another
-CAT_PLAY_FRAMES = 20
-
-
 class Cat:
     def __init__(self, name, sheet, picture, centre):
         self.name = name        # what tests call it
@@ -188,8 +177,10 @@ class Cat:
 
 
 class Layout:
-    """Where the game puts things, in window pixels. Numbers the game defines
-    come from `tavro_reference layout`; sizes of the art from graphics/."""
+    """Where the game puts things and how it cuts its sheets, in window
+    pixels and sheet cells (column from 0, row from 1): all of it from the
+    game's own table (`tavro_reference layout`), sizes of the art from
+    graphics/."""
 
     def __init__(self, reference, graphics):
         try:
@@ -201,34 +192,56 @@ class Layout:
             raise Failure(f"{reference} layout failed: {done.stderr.strip()}")
         data = json.loads(done.stdout)
 
-        def point(key):
-            return tuple(data[key])
-        self.size = point("screen")
+        def point(value):
+            return tuple(value)
+
+        def cut(sheet):
+            return Cut(*sheet["grid"], sheet["scale"])
+
+        def cells(values):
+            return [tuple(cell) for cell in values]
+        self.size = point(data["screen"])
         self.width, self.height = self.size
         self.frame_rate = data["frame_rate"]
         self.font_size = data["font_size"]
         self.speed = data["speed"]
-        self.button_top_left = point("button_top_left")
-        self.coin_start = point("coin_start")
-        self.cat_start = point("cat_start")
-        self.score_place = point("score_place")
-        # Drawing order on the selection screen, which is also the order in
-        # which a press is tested against the pictures.
-        self.cats = {
-            "creme": Cat("creme", "creme.png", "tavro_pic.png", point("tavro_pic_center")),
-            "mauschen": Cat("mauschen", "mauschen.png", "maus_pic.png",
-                            point("maus_pic_center")),
-            "clown": Cat("clown", "clown.png", "clown_pic.png", point("clown_pic_center")),
-        }
+        self.button_top_left = point(data["button_top_left"])
+        self.coin_start = point(data["coin_start"])
+        self.cat_start = point(data["cat_start"])
+        self.score_place = point(data["score_place"])
+        # In drawing order on the selection screen, which is also the order in
+        # which a press is tested against the pictures. A cat is called by its
+        # sheet's name.
+        self.cats = {}
+        for cat in data["cats"]:
+            name = os.path.splitext(cat["sheet"])[0]
+            self.cats[name] = Cat(name, cat["sheet"], cat["picture"],
+                                  point(cat["picture_center"]))
+        button = data["back_button"]
+        self.button_sheet = button["sheet"]
+        self.button_cut = cut(button)
+        self.back_button_cell = tuple(button["cell"])
+        coin = data["coin"]
+        self.coin_sheet = coin["sheet"]
+        self.coin_cut = cut(coin)
+        self.coin_cells = cells(coin["cells"])       # the coin's turn, in order
+        frames = data["cat_frames"]
+        self.cat_cut = cut(frames)
+        self.cat_sit_cells = cells(frames["sit"])
+        self.cat_walk_cells = [cells(cycle) for cycle in frames["walk"]]  # one per direction
+        self.cat_play_cells = cells(frames["play"])
+        self.cat_frame_count = (len(self.cat_sit_cells) + len(self.cat_play_cells) +
+                                sum(len(cycle) for cycle in self.cat_walk_cells))
 
         def art(name):
             return png_size(os.path.join(graphics, name))
         for cat in self.cats.values():
             cat.picture_rect = from_center(art(cat.picture), cat.centre)
-        self.button_rect = (*self.button_top_left, *BUTTON_CUT.frame_size(art("buttons.png")))
-        self.coin_size = COIN_CUT.frame_size(art("coin.png"))
+        self.button_rect = (*self.button_top_left,
+                            *self.button_cut.frame_size(art(self.button_sheet)))
+        self.coin_size = self.coin_cut.frame_size(art(self.coin_sheet))
         self.coin_start_rect = from_center(self.coin_size, self.coin_start)
-        self.cat_size = CAT_CUT.frame_size(art("creme.png"))
+        self.cat_size = self.cat_cut.frame_size(art(self.cats["creme"].sheet))
         self.cat_start_rect = from_center(self.cat_size, self.cat_start)
 
     def button_centre(self):

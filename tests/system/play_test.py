@@ -28,7 +28,6 @@ import xgame  # noqa: E402
 from xgame import Failure, inside  # noqa: E402
 
 SCORES = range(0, 12)  # score texts the reader knows
-RESTING = ("sit", len(xgame.CAT_SIT_CELLS) - 1)  # the frame a cat rests on
 
 # Keypad key -> (dx, dy) signs and the walk direction it shows.
 KEYPAD = {
@@ -36,6 +35,11 @@ KEYPAD = {
     "KP_9": (1, -1, 4), "KP_8": (0, -1, 5), "KP_7": (-1, -1, 6), "KP_4": (-1, 0, 7),
 }
 STEER = {(dx, dy): key for key, (dx, dy, _) in KEYPAD.items()}
+
+
+def resting(layout):
+    """The frame a cat rests on, its last sit frame, as Assets labels it."""
+    return ("sit", len(layout.cat_sit_cells) - 1)
 
 
 def same(a, b):
@@ -110,27 +114,24 @@ class Assets:
         meadow_png = os.path.join(scratch, "meadow.png")
         run_reference("decode", os.path.join(graphics, "grass_with_chicken.jpg"), meadow_png)
         self.play_base = Image.open(meadow_png).convert("RGB").crop((0, 0, *size))
-        button = cut(load("buttons.png"), xgame.BUTTON_CUT, *xgame.BACK_BUTTON_CELL)
+        button = cut(load(layout.button_sheet), layout.button_cut, *layout.back_button_cell)
         button.draw(self.play_base, layout.button_top_left)
 
-        coin_sheet = load("coin.png")
-        self.coins = [cut(coin_sheet, xgame.COIN_CUT, k, 1, label=k)
-                      for k in range(xgame.COIN_CUT.columns)]
+        coin_sheet = load(layout.coin_sheet)
+        self.coins = [cut(coin_sheet, layout.coin_cut, column, row, label=k)
+                      for k, (column, row) in enumerate(layout.coin_cells)]
 
         self.cats = {}
         for name, cat in layout.cats.items():
             image = load(cat.sheet)
             frames = []
-            for k, (column, row) in enumerate(xgame.CAT_SIT_CELLS):
-                frames.append(cut(image, xgame.CAT_CUT, column, row, ("sit", k)))
-            columns = xgame.CAT_CUT.columns
-            for d in range(xgame.CAT_DIRECTIONS):
-                for k in range(columns):
-                    frames.append(cut(image, xgame.CAT_CUT, k, xgame.CAT_WALK_FIRST_ROW + d,
-                                      ("walk", d, k)))
-            for k in range(xgame.CAT_PLAY_FRAMES):
-                frames.append(cut(image, xgame.CAT_CUT, k % columns,
-                                  xgame.CAT_PLAY_FIRST_ROW + k // columns, ("play", k)))
+            for k, (column, row) in enumerate(layout.cat_sit_cells):
+                frames.append(cut(image, layout.cat_cut, column, row, ("sit", k)))
+            for d, cycle in enumerate(layout.cat_walk_cells):
+                for k, (column, row) in enumerate(cycle):
+                    frames.append(cut(image, layout.cat_cut, column, row, ("walk", d, k)))
+            for k, (column, row) in enumerate(layout.cat_play_cells):
+                frames.append(cut(image, layout.cat_cut, column, row, ("play", k)))
             self.cats[name] = frames
 
         prefix = os.path.join(scratch, "score")
@@ -342,7 +343,7 @@ def go_back(g):
 
 
 def wait_sitting(g, sheet, coin_hint=None):
-    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == RESTING,
+    return g.wait_play(f"the {sheet} cat to sit", lambda s: s.frame == resting(g.layout),
                        sheets=[sheet], coin_hint=coin_hint)
 
 
@@ -483,7 +484,7 @@ def scenario_other_keys(g):
         turns = [scene.coin_frame]
 
         def still(s):
-            if s.cat_at != scene.cat_at or s.frame != RESTING:
+            if s.cat_at != scene.cat_at or s.frame != resting(g.layout):
                 raise Failure(f"with {others} held the cat shows {s.frame} at {s.cat_at}")
             if s.coin_frame != turns[-1]:
                 turns.append(s.coin_frame)

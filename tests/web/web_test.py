@@ -89,19 +89,17 @@ def cut(sheet, grid, column, row, label):
     return Sprite(big, label)
 
 
-def cat_frames(graphics, sheet):
+def cat_frames(layout, graphics, sheet):
     """label -> Sprite for every frame of one cat: ("sit", k), ("walk", d, k), ("play", k)."""
     image = Image.open(os.path.join(graphics, sheet)).convert("RGBA")
     frames = {}
-    for k, (column, row) in enumerate(xgame.CAT_SIT_CELLS):
-        frames[("sit", k)] = cut(image, xgame.CAT_CUT, column, row, ("sit", k))
-    for d in range(8):
-        for k in range(4):
-            frames[("walk", d, k)] = cut(image, xgame.CAT_CUT, k, xgame.CAT_WALK_FIRST_ROW + d,
-                                         ("walk", d, k))
-    for k in range(20):
-        frames[("play", k)] = cut(image, xgame.CAT_CUT, k % 4, xgame.CAT_PLAY_FIRST_ROW + k // 4,
-                                  ("play", k))
+    for k, (column, row) in enumerate(layout.cat_sit_cells):
+        frames[("sit", k)] = cut(image, layout.cat_cut, column, row, ("sit", k))
+    for d, cycle in enumerate(layout.cat_walk_cells):
+        for k, (column, row) in enumerate(cycle):
+            frames[("walk", d, k)] = cut(image, layout.cat_cut, column, row, ("walk", d, k))
+    for k, (column, row) in enumerate(layout.cat_play_cells):
+        frames[("play", k)] = cut(image, layout.cat_cut, column, row, ("play", k))
     return frames
 
 
@@ -221,7 +219,7 @@ class Fixture:
                 folder = os.path.join(self.root, f"damaged-{case}")
                 shutil.copytree(self.good, folder)
                 damage_package(folder, args.graphics, name, damage)
-            self.frames = {cat.name: cat_frames(args.graphics, cat.sheet)
+            self.frames = {cat.name: cat_frames(self.layout, args.graphics, cat.sheet)
                            for cat in self.layout.cats.values()}
             self.desktop = Desktop(args, self.layout)
             self.server = web.Server(self.root)

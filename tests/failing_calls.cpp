@@ -1,0 +1,158 @@
+#include "failing_calls.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace {
+
+struct Bytes {
+    const Uint8* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t sum = 0;
+};
+
+std::uint64_t checksum(const Uint8* data, std::size_t size)
+{
+    std::uint64_t sum = 1469598103934665603ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        sum = (sum ^ data[i]) * 1099511628211ULL;
+    }
+    return sum;
+}
+
+// What the tests have asked for. One program, one set of plans: a global
+// of the tests' own.
+struct Plans {
+    std::array<int, 3> countdown{};  // by Call; 0: nothing planned
+    std::string growing_path;
+    std::uintmax_t grown_size = 0;
+    std::map<const TTF_Font*, Bytes> open_fonts;
+    int fonts_closed_over_lost_bytes = 0;
+};
+
+Plans& plans()
+{
+    static Plans p;
+    return p;
+}
+
+bool fails_now(failing::Call call)
+{
+    int& countdown = plans().countdown.at(static_cast<std::size_t>(call));
+    return countdown > 0 && --countdown == 0;
+}
+
+// The library's own function of that name.
+template <typename Function>
+Function next(const char* name)
+{
+    void* found = dlsym(RTLD_NEXT, name);
+    if (found == nullptr) {
+        std::fprintf(stderr, "failing_calls: no %s to hand the call on to\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+}  // namespace
+
+namespace failing {
+
+Fails::Fails(Call call, int nth) : call_(call)
+{
+    plans().countdown.at(static_cast<std::size_t>(call)) = nth;
+}
+
+Fails::~Fails() { plans().countdown.at(static_cast<std::size_t>(call_)) = 0; }
+
+GrowsWhenOpened::GrowsWhenOpened(std::string path, std::uintmax_t size)
+{
+    plans().growing_path = std::move(path);
+    plans().grown_size = size;
+}
+
+GrowsWhenOpened::~GrowsWhenOpened() { plans().growing_path.clear(); }
+
+int fonts_closed_over_lost_bytes() { return plans().fonts_closed_over_lost_bytes; }
+
+}  // namespace failing
+
+extern "C" {
+
+int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color)
+{
+    static const auto library =
+        next<int (*)(SDL_Surface*, const SDL_Rect*, Uint32)>("SDL_FillRect");
+    if (fails_now(failing::Call::fill_rect)) {
+        return SDL_SetError("planted failure");
+    }
+    return library(dst, rect, color);
+}
+
+int SDL_SetColorKey(SDL_Surface* surface, int flag, Uint32 key)
+{
+    static const auto library = next<int (*)(SDL_Surface*, int, Uint32)>("SDL_SetColorKey");
+    if (fails_now(failing::Call::set_color_key)) {
+        return SDL_SetError("planted failure");
+    }
+    return library(surface, flag, key);
+}
+
+int SDL_SetSurfacePalette(SDL_Surface* surface, SDL_Palette* palette)
+{
+    static const auto library = next<int (*)(SDL_Surface*, SDL_Palette*)>("SDL_SetSurfacePalette");
+    if (fails_now(failing::Call::set_surface_palette)) {
+        return SDL_SetError("planted failure");
+    }
+    return library(surface, palette);
+}
+
+std::FILE* fopen(const char* path, const char* mode)
+{
+    static const auto library = next<std::FILE* (*)(const char*, const char*)>("fopen");
+    const Plans& p = plans();
+    if (!p.growing_path.empty() && path != nullptr && p.growing_path == path) {
+        std::error_code ignored;
+        std::filesystem::resize_file(path, p.grown_size, ignored);
+    }
+    return library(path, mode);
+}
+
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
+{
+    static const auto library = next<TTF_Font* (*)(SDL_RWops*, int, int)>("TTF_OpenFontRW");
+    Bytes bytes;
+    if (src != nullptr && src->type == SDL_RWOPS_MEMORY_RO) {
+        bytes.data = src->hidden.mem.base;
+        bytes.size = static_cast<std::size_t>(src->hidden.mem.stop - src->hidden.mem.base);
+        bytes.sum = checksum(bytes.data, bytes.size);
+    }
+    TTF_Font* font = library(src, freesrc, ptsize);
+    if (font != nullptr && bytes.data != nullptr) {
+        plans().open_fonts[font] = bytes;
+    }
+    return font;
+}
+
+void TTF_CloseFont(TTF_Font* font)
+{
+    static const auto library = next<void (*)(TTF_Font*)>("TTF_CloseFont");
+    Plans& p = plans();
+    if (const auto found = p.open_fonts.find(font); found != p.open_fonts.end()) {
+        const Bytes& bytes = found->second;
+        if (checksum(bytes.data, bytes.size) != bytes.sum) {
+            ++p.fonts_closed_over_lost_bytes;
+        }
+        p.open_fonts.erase(found);
+    }
+    library(font);
+}
+
+}  // extern "C"

@@ -1,0 +1,43 @@
+// Library calls that fail or misbehave on demand, for the tests of the
+// game's failure paths. The test program defines these functions itself, so
+// that the game's calls reach them first; unless a test asks otherwise they
+// hand every call on to the library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace failing {
+
+enum class Call { fill_rect, set_color_key, set_surface_palette };
+
+// While it lives, the `nth` call to `call` from now on (1: the next one)
+// fails, with SDL's error "planted failure".
+class Fails {
+public:
+    explicit Fails(Call call, int nth = 1);
+    ~Fails();
+    Fails(const Fails&) = delete;
+    Fails& operator=(const Fails&) = delete;
+
+private:
+    Call call_;
+};
+
+// While it lives, opening `path` with fopen first makes the file `size`
+// bytes long: a file that grows between the game asking its size and
+// reading it.
+class GrowsWhenOpened {
+public:
+    GrowsWhenOpened(std::string path, std::uintmax_t size);
+    ~GrowsWhenOpened();
+    GrowsWhenOpened(const GrowsWhenOpened&) = delete;
+    GrowsWhenOpened& operator=(const GrowsWhenOpened&) = delete;
+};
+
+// How many fonts were closed after the bytes SDL_ttf opened them from had
+// changed, since the program started. Bytes that are freed change at once
+// under M_PERTURB (and AddressSanitizer stops the program instead).
+int fonts_closed_over_lost_bytes();
+
+}  // namespace failing
