@@ -328,21 +328,24 @@ TEST_F(Screens, EveryChoiceReadsTheSheetAgain)
     EXPECT_FALSE(state.play.game_active);
 }
 
-// Back and a new choice in one batch show the new cat in the very next
-// frame, in the same place and pose as the old one: its scene must not
-// compare equal to the last, for the pixels are new.
+// Back and a new choice within one batch show the new cat in the very next
+// frame, in the same place and pose as the old one: its picture must not
+// compare equal to the last frame's, for its pixels are new. Several choices
+// in one batch too, whose frames may take the addresses of the last frame's.
 TEST_F(Screens, ANewCatIsNeverTheSamePictureAsTheOld)
 {
-    GameState s = screens_state(
-        font_path, {Rect{0, 0, 200, 200}, start_picture_rects[1], start_picture_rects[2]});
-    const Scene first = pass(s, {mouse_down()}, {30, 30}).value();
-    save_png(*cat_sheet(128, 672, 99), dir.graphics() / "creme.png");
-    const Scene second = pass(s, {mouse_down(), mouse_down()}, {30, 30}).value();
-    ASSERT_EQ(chosen_cat(s), 99);
-    ASSERT_EQ(first.back().at, second.back().at);
-    ASSERT_EQ(described(s, second).back(), "walk 0.0 at 320,220");
-    EXPECT_NE(first.back(), second.back());
-    EXPECT_NE(first, second);
+    GameState s = screens_state(font_path, {Rect{0, 0, 200, 200}, start_picture_rects[1],
+                                            start_picture_rects[2]});
+    Scene last = pass(s, {mouse_down()}, {30, 30}).value();
+    for (const int presses : {2, 4, 6, 2}) {
+        save_png(*cat_sheet(128, 672, static_cast<Uint8>(presses + 90)),
+                 dir.graphics() / "creme.png");
+        const Scene next = pass(s, {wheel(0, presses)}, {30, 30}).value();
+        ASSERT_EQ(chosen_cat(s), presses + 90);
+        ASSERT_EQ(described(s, next).back(), "walk 0.0 at 320,220") << presses << " presses";
+        EXPECT_NE(last.back(), next.back()) << presses << " presses";
+        last = next;
+    }
 }
 
 TEST_F(Screens, AMissingSheetFailsBeforeAnythingChanges)

@@ -42,10 +42,10 @@ Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
 
 void choose(GameState& s, const Cat& cat)
 {
-    // The new frames are cut while the old ones still live, so that none of
-    // them takes an old one's address (scene.hpp), and a sheet that fails
-    // changes nothing.
+    // A sheet that fails changes nothing: the old frames go only once the
+    // new ones are cut.
     CatSprites chosen = create_cat(cat.sheet, s.pictures.screen_format);
+    chosen.frames.choice = s.cat ? s.cat->choice + 1 : 1;
     s.cat = std::move(chosen.frames);
     s.play.cat_rect = chosen.cat_rect;
     s.play.game_active = true;
@@ -238,7 +238,8 @@ Scene play_step(GameState& s, const KeySnapshot& pressed, const RandomSource& ra
     scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
                      s.play.coin_rect.top_left()});
     const CatFrame cat_frame = animate_cat(s.play);
-    scene.push_back({&s.cat.value().at(cat_frame), s.play.cat_rect.top_left()});
+    const CatFrames& cat = s.cat.value();
+    scene.push_back({&cat.at(cat_frame), s.play.cat_rect.top_left(), cat.choice});
     return scene;
 }
 

@@ -8,9 +8,9 @@
 
 // One picture of a frame, its top-left corner at `at`. Two are equal when
 // they show the same picture at the same place: a picture is known by its
-// address, which no other picture takes while it lives (a chosen cat's new
-// frames are made before the old ones go), and one that is made anew in the
-// same place, the score text, by its version as well.
+// address together with its version, which tells apart the pictures that
+// one address holds in turn (the score text made again for each score, the
+// frames of each cat chosen, which may take the addresses of earlier ones).
 struct Placed {
     const Image* picture = nullptr;
     Point at;
