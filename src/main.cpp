@@ -21,6 +21,7 @@
 #include "frame_clock.hpp"
 #include "game.hpp"
 #include "picture_decoder.hpp"
+#include "present.hpp"
 #include "renderer.hpp"
 #include "sdl_handles.hpp"
 #include "window.hpp"
@@ -136,13 +137,29 @@ struct Session {
     FrameClock clock;
     GameState state = start_up(window_surface(*window).format->format);
     RandomSource random = fresh_random_source();
+    Renderer renderer;
 };
+
+// Draws the frame where it changed and shows those areas.
+void show(Session& session, const Scene& scene)
+{
+    const std::vector<Rect> changed = session.renderer.draw(scene, window_surface(*session.window));
+    std::vector<SDL_Rect> areas;
+    areas.reserve(changed.size());
+    for (const Rect& r : changed) {
+        areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    present(*session.window, areas);
+}
 
 // One pass of the main loop without the clock: the event batch, the active
 // screen, and showing its frame. False once the player asked to close.
 bool run_one_pass(Session& session)
 {
     const std::vector<SDL_Event> events = take_events();
+    if (std::any_of(events.begin(), events.end(), lost_what_it_showed)) {
+        session.renderer.redraw_whole();
+    }
     Point mouse;
     SDL_GetMouseState(&mouse.x, &mouse.y);
     const KeySnapshot pressed = held_keypad_keys(SDL_GetKeyboardState(nullptr));
@@ -153,11 +170,7 @@ bool run_one_pass(Session& session)
     if (!scene) {
         return false;
     }
-    render(*scene, window_surface(*session.window));
-    SDL_ClearError();
-    if (SDL_UpdateWindowSurface(session.window.get()) != 0) {
-        throw Failure("cannot show the window: " + sdl_reason());
-    }
+    show(session, *scene);
     return true;
 }
 

@@ -1,0 +1,91 @@
+#include "present.hpp"
+
+#include "failure.hpp"
+#include "sdl_handles.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// SDL's own present in the page converts every pixel of the window on each
+// call, whatever areas it is given. This puts only the areas into the
+// canvas: each row of each area is copied from the surface (32 bits a pixel,
+// red first in memory, the fourth byte unused) into an ImageData of the
+// canvas's size kept between calls, made opaque, and handed to putImageData
+// with that area as its dirty rectangle.
+// clang-format off
+EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int pitch,
+                                  const void* areas, int count), {
+    const canvas = Module["canvas"];
+    let shown = Module["tavroShown"];
+    if (!shown || shown.canvas !== canvas || shown.image.width !== width ||
+        shown.image.height !== height) {
+        const context = canvas.getContext("2d");
+        const image = context.createImageData(width, height);
+        shown = { canvas, context, image, words: new Uint32Array(image.data.buffer) };
+        Module["tavroShown"] = shown;
+    }
+    const words = shown.words;
+    const stride = pitch >> 2;
+    const first = pixels >> 2;
+    for (let k = 0; k < count; ++k) {
+        const x = HEAP32[(areas >> 2) + 4 * k];
+        const y = HEAP32[(areas >> 2) + 4 * k + 1];
+        const w = HEAP32[(areas >> 2) + 4 * k + 2];
+        const h = HEAP32[(areas >> 2) + 4 * k + 3];
+        for (let row = y; row < y + h; ++row) {
+            const from = first + row * stride + x;
+            const to = row * width + x;
+            words.set(HEAPU32.subarray(from, from + w), to);
+            for (let i = to; i < to + w; ++i) {
+                words[i] |= 0xff000000;
+            }
+        }
+        shown.context.putImageData(shown.image, 0, 0, x, y, w, h);
+    }
+});
+// clang-format on
+#endif
+
+}  // namespace
+
+void present(SDL_Window& window, std::span<const SDL_Rect> areas)
+{
+    if (areas.empty()) {
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    SDL_ClearError();
+    const SDL_Surface* screen = SDL_GetWindowSurface(&window);
+    if (screen == nullptr) {
+        throw Failure("cannot show the window: " + sdl_reason());
+    }
+    put_areas_on_canvas(screen->pixels, screen->w, screen->h, screen->pitch, areas.data(),
+                        static_cast<int>(areas.size()));
+#else
+    SDL_ClearError();
+    if (SDL_UpdateWindowSurfaceRects(&window, areas.data(), static_cast<int>(areas.size())) != 0) {
+        throw Failure("cannot show the window: " + sdl_reason());
+    }
+#endif
+}
+
+bool lost_what_it_showed(const SDL_Event& event)
+{
+    if (event.type != SDL_WINDOWEVENT) {
+        return false;
+    }
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
