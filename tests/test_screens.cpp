@@ -334,8 +334,8 @@ TEST_F(Screens, EveryChoiceReadsTheSheetAgain)
 // in one batch too, whose frames may take the addresses of the last frame's.
 TEST_F(Screens, ANewCatIsNeverTheSamePictureAsTheOld)
 {
-    GameState s = screens_state(font_path, {Rect{0, 0, 200, 200}, start_picture_rects[1],
-                                            start_picture_rects[2]});
+    GameState s = screens_state(
+        font_path, {Rect{0, 0, 200, 200}, start_picture_rects[1], start_picture_rects[2]});
     Scene last = pass(s, {mouse_down()}, {30, 30}).value();
     for (const int presses : {2, 4, 6, 2}) {
         save_png(*cat_sheet(128, 672, static_cast<Uint8>(presses + 90)),
