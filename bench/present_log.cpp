@@ -1,8 +1,11 @@
-// A preloaded shim for the play measurement: records when each frame is
-// presented. It wraps SDL_UpdateWindowSurface and, after SDL's own call
-// returns, notes CLOCK_MONOTONIC in nanoseconds; the notes go to the file
-// named by TAVRO_PRESENT_LOG as 64-bit little-endian integers, a page at a
-// time and at exit. Without that variable it only passes the call on.
+// A preloaded shim for the play measurement: records when each pass starts
+// and each frame is presented. It wraps SDL_PumpEvents, which the game and
+// the floor call once at the start of every pass, and SDL_UpdateWindowSurface
+// and SDL_UpdateWindowSurfaceRects, noting after SDL's own call returns
+// CLOCK_MONOTONIC in nanoseconds and what happened: -1 for a pass, else the
+// number of pixels presented. The notes go to the file named by
+// TAVRO_PRESENT_LOG as pairs of 64-bit little-endian integers, a page at a
+// time and at exit. Without that variable it only passes the calls on.
 //
 //   LD_PRELOAD=libtavro_present_log.so TAVRO_PRESENT_LOG=FILE program
 #include <SDL.h>
@@ -16,12 +19,11 @@
 
 namespace {
 
-using Present = int (*)(SDL_Window*);
-
-constexpr int buffered = 512;  // 4 KiB of notes between two writes
-std::int64_t notes[buffered];
+constexpr int buffered = 256;  // 4 KiB of notes between two writes
+std::int64_t notes[buffered][2];
 int noted = 0;
 int log_fd = -2;  // -2: not opened yet, -1: no log
+constexpr std::int64_t pass_started = -1;
 
 void flush()
 {
@@ -38,7 +40,7 @@ void flush()
     noted = 0;
 }
 
-void note_present()
+void note(std::int64_t what)
 {
     if (log_fd == -2) {
         const char* path = getenv("TAVRO_PRESENT_LOG");
@@ -49,8 +51,9 @@ void note_present()
     }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    notes[noted++] = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-    if (noted == buffered) {
+    notes[noted][0] = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    notes[noted][1] = what;
+    if (++noted == buffered) {
         flush();
     }
 }
@@ -63,21 +66,60 @@ __attribute__((destructor)) void at_exit()
     }
 }
 
+// SDL's own function of that name (no guarded static: the shim needs no libstdc++).
+template <typename Function>
+Function real(Function& found, const char* name)
+{
+    if (found == nullptr) {
+        found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    }
+    return found;
+}
+
+using Pump = void (*)();
+using Present = int (*)(SDL_Window*);
+using PresentRects = int (*)(SDL_Window*, const SDL_Rect*, int);
+Pump pump = nullptr;
+Present present = nullptr;
+PresentRects present_rects = nullptr;
+
 }  // namespace
+
+extern "C" void SDL_PumpEvents()
+{
+    if (real(pump, "SDL_PumpEvents") != nullptr) {
+        note(pass_started);
+        pump();
+    }
+}
 
 extern "C" int SDL_UpdateWindowSurface(SDL_Window* window)
 {
-    // Looked up on the first call (no guarded static: the shim needs no libstdc++).
-    static Present real = nullptr;
-    if (real == nullptr) {
-        real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
-    }
-    if (real == nullptr) {
+    if (real(present, "SDL_UpdateWindowSurface") == nullptr) {
         return SDL_SetError("present log: no SDL_UpdateWindowSurface to wrap");
     }
-    const int result = real(window);
+    const int result = present(window);
     if (result == 0) {
-        note_present();
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        note(std::int64_t{w} * h);
+    }
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count)
+{
+    if (real(present_rects, "SDL_UpdateWindowSurfaceRects") == nullptr) {
+        return SDL_SetError("present log: no SDL_UpdateWindowSurfaceRects to wrap");
+    }
+    const int result = present_rects(window, rects, count);
+    if (result == 0) {
+        std::int64_t pixels = 0;
+        for (int k = 0; k < count; ++k) {
+            pixels += std::int64_t{rects[k].w} * rects[k].h;
+        }
+        note(pixels);
     }
     return result;
 }

@@ -7,6 +7,7 @@
 // |----------------------|--------------------------------------------------------------|
 // | selection_pass       | one memcpy of a 1276 x 740 frame                             |
 // | play_step            | the same memcpy                                              |
+// | play_step_changes    | play_step: the same pass drawn whole                         |
 // | create_cat/<sheet>   | IMG_Load and SDL_ConvertSurfaceFormat of the sheet, plus 58   |
 // |                      | new surfaces of the frames' size, each filled with memset    |
 // | start_up             | IMG_Load and conversion of the start-up pictures, plus       |
@@ -55,6 +56,7 @@ struct Target {
 const Target targets[] = {
     {"selection_pass", "floor/frame_memcpy", 1.25},
     {"play_step", "floor/frame_memcpy", 1.25},
+    {"play_step_changes", "play_step", 0.35},
     {"create_cat/creme.png", "floor/create_cat/creme.png", 1.3},
     {"create_cat/mauschen.png", "floor/create_cat/mauschen.png", 1.3},
     {"create_cat/clown.png", "floor/create_cat/clown.png", 1.3},
@@ -75,8 +77,10 @@ void selection_pass(benchmark::State& st)
     }
 }
 
-// The cat walking right, the coin turning, the score text drawn.
-void play_step_walking(benchmark::State& st)
+// The cream cat chosen and walking right, the coin turning, the score text
+// drawn; `draw` shows each play step's scene on the screen.
+template <typename Draw>
+void walk_right(benchmark::State& st, Draw draw)
 {
     GameState s = start_up(window_format());
     selection_press(s, s.pictures.cat_pictures.front().rect.center());
@@ -89,10 +93,27 @@ void play_step_walking(benchmark::State& st)
     const RandomSource random = [engine = std::mt19937{6}](int low, int high) mutable {
         return std::uniform_int_distribution<int>(low, high)(engine);
     };
+    draw(play_step(s, right, random), *screen);  // a first pass, not timed
     for (auto _ : st) {
-        render(play_step(s, right, random), *screen);
+        draw(play_step(s, right, random), *screen);
         benchmark::ClobberMemory();
     }
+}
+
+// Every pass drawn whole.
+void play_step_walking(benchmark::State& st)
+{
+    walk_right(st, [](const Scene& scene, SDL_Surface& screen) { render(scene, screen); });
+}
+
+// The same play drawn as the game draws it pass after pass: only where the
+// cat and the coin changed.
+void play_step_changes(benchmark::State& st)
+{
+    Renderer renderer;
+    walk_right(st, [&renderer](const Scene& scene, SDL_Surface& screen) {
+        benchmark::DoNotOptimize(renderer.draw(scene, screen));
+    });
 }
 
 void choose_cat(benchmark::State& st, const char* sheet)
@@ -228,6 +249,7 @@ void register_cases()
     tune(benchmark::RegisterBenchmark("floor/frame_memcpy", frame_memcpy));
     tune(benchmark::RegisterBenchmark("selection_pass", selection_pass));
     tune(benchmark::RegisterBenchmark("play_step", play_step_walking));
+    tune(benchmark::RegisterBenchmark("play_step_changes", play_step_changes));
     for (const char* sheet : cat_sheets) {
         tune(benchmark::RegisterBenchmark(("floor/create_cat/" + std::string(sheet)).c_str(),
                                           floor_create_cat, sheet));

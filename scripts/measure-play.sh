@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# What the real game costs while it is played, against a floor: in one run
-# and under one Xvfb, a bare SDL loop with the game's window and frame clock
-# (bench/floor_loop.cpp) and the game with the cream cat walking (keypad 6
-# held), each measured alone for 20 s, in turns of 2 s (floor, game, floor,
-# ...; --slice 20 measures the floor's 20 s, then the game's). Prints CPU time
-# (nanoseconds, from schedstat), game / floor, the intervals between presented
-# frames (median and 99th percentile, logged by bench/present_log.cpp) and
-# peak RSS, with the targets game / floor <= 1.10 and game peak RSS <= 40 MB.
+# What the real game costs the machine, with the X server's work for it,
+# against a floor: in one run and under one Xvfb, a bare SDL loop with the
+# game's window and frame clock that presents a whole frame every pass
+# (bench/floor_loop.cpp), and the game, first on the selection screen, then
+# with the cream cat walking (keypad 6 held); each measured alone for 20 s
+# in each phase, in turns of 1 s (floor, game, floor, ...). Prints for each
+# phase CPU time (from schedstat) of the program and of the X server, the
+# ratio (game + X server) / (floor + X server), the intervals between passes
+# (median and 99th percentile) and what was presented (logged by
+# bench/present_log.cpp), then the game's peak RSS, with the targets: at
+# most 0.40 during play, 0.25 on the selection screen, a median interval of
+# 16-17 ms and 40 MB.
 #
 #   scripts/measure-play.sh [--check] [--seconds S] [--slice T] [BUILD_DIR]
 #

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,12 +31,11 @@ std::vector<Rect> sorted(std::vector<Rect> areas)
 
 std::string listed(const std::vector<Rect>& areas)
 {
-    std::string all;
+    std::ostringstream all;
     for (const Rect& r : sorted(areas)) {
-        all += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) +
-               "x" + std::to_string(r.h) + ") ";
+        all << "(" << r.x << "," << r.y << " " << r.w << "x" << r.h << ") ";
     }
-    return all.empty() ? "none" : all;
+    return areas.empty() ? "none" : all.str();
 }
 
 // The first pixel where two surfaces of one size and layout differ, as text;
@@ -50,12 +50,10 @@ std::string first_difference(const SDL_Surface& a, const SDL_Surface& b)
         }
         for (int x = 0; x < a.w; ++x) {
             if (ra[x] != rb[x]) {
-                const Rgba pa = at(a, x, y);
-                const Rgba pb = at(b, x, y);
-                return "at " + std::to_string(x) + "," + std::to_string(y) + ": (" +
-                       std::to_string(pa.r) + "," + std::to_string(pa.g) + "," +
-                       std::to_string(pa.b) + ") against (" + std::to_string(pb.r) + "," +
-                       std::to_string(pb.g) + "," + std::to_string(pb.b) + ")";
+                std::ostringstream where;
+                where << "at " << x << "," << y << ": " << at(a, x, y) << " against "
+                      << at(b, x, y);
+                return where.str();
             }
         }
     }

@@ -378,7 +378,7 @@ def environment(drop=(), **extra):
 class Display:
     """An Xvfb server of our own on a free display number."""
 
-    def __init__(self):
+    def __init__(self, screen=XVFB_SCREEN):
         self.log = tempfile.TemporaryFile()
         read_end, write_end = os.pipe()
         try:
@@ -386,7 +386,7 @@ class Display:
             # client leaves (a poll with xdotool, say) and drop or refuse the
             # game's connection while it does.
             self.server = start(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", XVFB_SCREEN,
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self.log)
         finally:
@@ -622,6 +622,10 @@ class Game:
     def raise_window(self):
         """Puts the window above every other one on the display."""
         self.display.tool("xdotool", "windowraise", self.need_window())
+
+    def move_window(self, x, y):
+        """Puts the window's top-left corner at (x, y) of the screen."""
+        self.display.tool("xdotool", "windowmove", self.need_window(), str(x), str(y))
 
     # ---- input ------------------------------------------------------------------
     # Through XTEST, as from a real mouse and keyboard. With no window manager
