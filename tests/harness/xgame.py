@@ -627,6 +627,34 @@ class Game:
         """Puts the window's top-left corner at (x, y) of the screen."""
         self.display.tool("xdotool", "windowmove", self.need_window(), str(x), str(y))
 
+    def screen_place(self):
+        """The window's top-left corner on the screen."""
+        info = self.display.tool("xwininfo", "-id", self.need_window()).decode()
+        fields = {line.split(":")[0].strip(): line.split(":")[1].strip()
+                  for line in info.splitlines() if ":" in line}
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
+
+    @contextlib.contextmanager
+    def covered(self, box):
+        """Another program's window (xmessage) over the box (left, top, right,
+        bottom) of this window while the block runs; it goes away at the end."""
+        x, y = self.screen_place()
+        left, top, right, bottom = box
+        title = "tavro cover"
+        cover = start(["xmessage", "-title", title, "-geometry",
+                       f"{right - left}x{bottom - top}+{x + left}+{y + top}", "-bg", "#ff00ff",
+                       "a window over the game"],
+                      env=self.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def shown():
+                done = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                        f"^{title}$")
+                return True if done is not None and done.returncode == 0 else None
+            self.poll("the window over the game", shown)
+            yield
+        finally:
+            stop(cover)
+
     # ---- input ------------------------------------------------------------------
     # Through XTEST, as from a real mouse and keyboard. With no window manager
     # the keyboard follows the pointer.

@@ -585,6 +585,41 @@ def scenario_back_keeps_score(g):
         raise Failure(f"the score changed from {scene.score} to {again.score}")
 
 
+def around(*boxes):
+    """The box (left, top, right, bottom) around boxes."""
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes),
+            max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+
+def box_of(rect):
+    x, y, w, h = rect
+    return (x, y, x + w, y + h)
+
+
+def scenario_covered(g):
+    # The selection screen changes nothing from pass to pass: only the
+    # window's being uncovered can make it show the whole of it again.
+    g.wait_selection()
+    box = around(*(box_of(cat.picture_rect) for cat in g.layout.cats.values()))
+    with g.game.covered(box):
+        g.wait_for("the window over the cats' pictures",
+                   lambda shot: None if same(shot, g.assets.selection) else True)
+        g.game.wait_passes()
+    g.wait_selection("the whole selection screen after the window over it went away")
+    # The play screen with the cat sitting: only the coin turns.
+    choose(g, "creme")
+    g.focus()
+    scene = wait_sitting(g, "creme", g.layout.coin_start_rect[:2])
+    box = around(box_of(g.layout.button_rect), g.assets.score_box)
+    with g.game.covered(box):
+        g.wait_for("the window over the button and the score",
+                   lambda shot: True if read_play(g.assets, shot, ["creme"], scene.coin_at) is None
+                   else None)
+        g.game.wait_passes()
+    g.wait_play("the whole play screen after the window over it went away", sheets=["creme"],
+                coin_hint=scene.coin_at)
+
+
 def scenario_close(g):
     # On the selection screen here; the play screen in the second game below.
     g.wait_selection()
@@ -600,6 +635,7 @@ SCENARIOS = {
     "other_keys": scenario_other_keys,
     "coin": scenario_coin,
     "back_keeps_score": scenario_back_keeps_score,
+    "covered": scenario_covered,
     "close": scenario_close,
 }
 
