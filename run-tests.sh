@@ -10,7 +10,8 @@
 #   build/           "release": the game exactly as play.sh builds it
 #   build-tests/     "tests": Release with warnings as errors: unit tests, art
 #                    checks, the real game under Xvfb, broken assets, valgrind,
-#                    the installed game and the Debian package, the benchmark
+#                    the installed game and the Debian packages (built into
+#                    build-tests/deb/), the benchmark
 #   build-sanitize/  "sanitize": the unit tests and the soak run under
 #                    AddressSanitizer and UndefinedBehaviorSanitizer
 #   build-web/       "web": the browser build (scripts/build-web.sh), played in

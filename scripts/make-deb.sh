@@ -49,6 +49,10 @@ if [ -n "$user" ]; then
         env "HOME=$out_dir")
 fi
 
+git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || {
+    echo "$0: $source_dir is no git work tree; in an unpacked source package, run dpkg-buildpackage there instead" >&2
+    exit 1
+}
 rm -rf "$tree"
 mkdir -p "$tree"
 git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
