@@ -535,6 +535,14 @@ check_reproducible() {
             fail "$(basename "$file") differs between two builds (diffoscope shows how)"
     done
     echo "ok: $(basename "$deb") and $(basename "$dbgsym") are byte for byte the same, built $(($(date +%s) - first_time)) s apart"
+
+    # The file times come from the changelog's newest entry (SOURCE_DATE_EPOCH).
+    local stamp times
+    stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)" '+%F %T')
+    times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ print $4, $5 }' | sort -u)
+    [ "$times" = "$stamp" ] ||
+        fail "the files of $(basename "$deb") are not all dated $stamp, the changelog's time: $(tr '\n' ' ' <<<"$times")"
+    echo "ok: every file of $(basename "$deb") is dated $stamp UTC, as the changelog's newest entry"
 }
 
 # As root, or through sudo when that needs no password (nobody is there to type one).
