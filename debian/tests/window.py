@@ -35,7 +35,7 @@ def game_command():
     return shlex.split(execs[0])
 
 
-def windows(d, parent, depth=3):
+def windows(parent, depth=3):
     """Every window below parent, a few levels down (no window manager runs)."""
     try:
         children = parent.query_tree().children
@@ -44,11 +44,11 @@ def windows(d, parent, depth=3):
     for w in children:
         yield w
         if depth > 1:
-            yield from windows(d, w, depth - 1)
+            yield from windows(w, depth - 1)
 
 
 def game_window(d):
-    for w in windows(d, d.screen().root):
+    for w in windows(d.screen().root):
         try:
             if w.get_wm_name() == TITLE and w.get_attributes().map_state == X.IsViewable:
                 return w
