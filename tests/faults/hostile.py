@@ -464,3 +464,11 @@ def ancillary_damage(data, palette_data, noise):
         "a text chunk with a wrong checksum": with_bad_checksum(data, b"tEXt", b"Comment\0hello"),
         "a time chunk of garbage": with_chunks_before_pixels(data, (b"tIME", noise.randbytes(3))),
     }
+
+
+def colour_dc_bomb(side, scans, *options):
+    """A one-colour 4:4:4 progressive JPEG whose DC scan, which holds all
+    three components, is repeated until there are `scans` scans."""
+    flat = f"P6\n{side} {side}\n255\n".encode() + b"\x80\x60\x40" * (side * side)
+    return with_repeated_scan(scripted_jpeg(flat, scan_script(4), "-sample", "1x1", *options),
+                              scans, dc=True)
