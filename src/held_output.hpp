@@ -24,6 +24,6 @@ private:
     [[nodiscard]] std::string said() const;
     void restore();
 
-    int held_ = -1;   // the memory file that stands in for stderr
-    int saved_ = -1;  // stderr itself
+    [[maybe_unused]] int held_ = -1;   // the memory file that stands in for stderr
+    [[maybe_unused]] int saved_ = -1;  // stderr itself
 };
