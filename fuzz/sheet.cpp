@@ -20,6 +20,13 @@ namespace {
 
 constexpr std::size_t header = 8;
 
+// The game refuses frames of more than max_frames_bytes before it cuts them
+// (the fault suite holds it to that); a frame as large as that bound takes
+// seconds to cut, check and draw here, under the sanitizers, for no other
+// code than a small one. The fuzzer spends its time on more inputs instead.
+constexpr std::uint64_t largest_frame_bytes = 4 * 1024 * 1024;
+static_assert(largest_frame_bytes <= max_frames_bytes);
+
 // A small signed number from one byte: -16 to 111, mostly the small ones a grid has.
 int small(std::uint8_t b) { return static_cast<int>(b % 128) - 16; }
 
@@ -48,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 {with_alpha(screen_format), screen_format});
         const Image sheet(picture.surface.release(), "fuzz");
         const SpriteSheet sprite_sheet(sheet, screen_format);
-        // The game refuses frames larger than this before it cuts them.
         const Size frame = sprite_sheet.frame_size(cut);
-        if (std::uint64_t(frame.w) * std::uint64_t(frame.h) * 4 > max_frames_bytes) {
+        if (std::uint64_t(frame.w) * std::uint64_t(frame.h) * 4 > largest_frame_bytes) {
             return 0;
         }
         const Image cell = sprite_sheet.get_img(cut);

@@ -48,9 +48,11 @@ done
 
 pids=()
 for target in "${targets[@]}"; do
+    # The sheets are pictures too.
+    dict=fuzz/$([ "$target" = font ] && echo font || echo picture).dict
     "$out/fuzz/fuzz_$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$out/artifacts/$target/" "$out/corpus/$target" "$out/seeds/$target" \
-        >"$out/fuzz-$target.log" 2>&1 &
+        -dict="$dict" -artifact_prefix="$out/artifacts/$target/" \
+        "$out/corpus/$target" "$out/seeds/$target" >"$out/fuzz-$target.log" 2>&1 &
     pids+=($!)
 done
 for i in "${!targets[@]}"; do
