@@ -140,8 +140,7 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
     png_set_benign_errors(png, 1);
     png_read_info(png, info);
     // From here on the errors that libpng would otherwise let pass as
-    // warnings (too much or too little pixel data, a palette index beyond the
-    // palette) spoil the picture.
+    // warnings (too much or too little pixel data) spoil the picture.
     png_set_benign_errors(png, 0);
 
     png_uint_32 width = 0;

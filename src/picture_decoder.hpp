@@ -24,12 +24,12 @@ inline constexpr std::uint64_t max_picture_pixels = 16 * 1024 * 1024;
 // leaves room for any encoder's script. A scan may hold several components,
 // so the blocks of 8 x 8 pixels that the scans go over are bounded too: at
 // most as many as that many scans over a component of the largest picture
-// (well under a second here).
+// (about a second here, for the most a file can ask).
 inline constexpr int max_jpeg_scans = 100;
 inline constexpr std::uint64_t max_jpeg_scan_blocks = max_jpeg_scans * (max_picture_pixels / 64);
-// Arithmetic-coded data decodes about twenty times slower than Huffman-coded
-// data (7 MB a second here, against 120): a file at the bound of every file
-// would take seconds on its own.
+// Arithmetic-coded data decodes about seventeen times slower than
+// Huffman-coded data (7 MB a second here, against 120): a file at the bound
+// of every file would take over four seconds on its own, one of 8 MiB about one.
 inline constexpr std::size_t max_arithmetic_jpeg_bytes = 8 * 1024 * 1024;
 
 struct DecodedPicture {

@@ -608,7 +608,7 @@ HOSTILE["scans"] = [
     Hostile(f"a {S} x {S} grey progressive JPEG with its AC scan repeated to 20000 scans",
             put(lambda p, g: hostile.grey_scan_bomb(S, 20000)), TOO_MANY_SCANS,
             startup=(MEADOW,)),
-    Hostile(f"the same, arithmetic-coded",
+    Hostile("the same, arithmetic-coded",
             put(lambda p, g: hostile.grey_scan_bomb(S, 20000, "-arithmetic")), TOO_MANY_SCANS,
             startup=(MEADOW,)),
     Hostile(f"a {S} x {S} one-colour arithmetic-coded JPEG with its DC scan of three components "

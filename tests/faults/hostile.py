@@ -4,9 +4,12 @@
 data is one row compressed once and repeated (deflate blocks after a full
 flush refer to nothing before them, so copies of one block stay a valid
 stream), headers of JPEG and other formats that name 30000 x 30000 pixels,
-sparse files of gigabytes, and fonts with damaged tables. Standard library
-only, but for the progressive JPEG and reading the forest's pixels, which
-take PIL (Debian's python3-pil) and import it where they need it.
+sparse files of gigabytes, fonts with damaged tables, JPEGs of many scans
+and PNGs with many or damaged chunks that do not change the pixels. Standard
+library only, but for the progressive JPEG and reading the forest's pixels,
+which take PIL (Debian's python3-pil), and the JPEGs of many scans, which
+take libjpeg-turbo's cjpeg (Debian's libjpeg-turbo-progs); each is brought
+in where it is needed.
 """
 
 import os
@@ -418,14 +421,22 @@ def grey_scan_bomb(side, scans, *options):
                                             "-grayscale", *options), scans)
 
 
+def colour_dc_bomb(side, scans, *options):
+    """A one-colour 4:4:4 progressive JPEG whose DC scan, which holds all
+    three components, is repeated until there are `scans` scans."""
+    flat = f"P6\n{side} {side}\n255\n".encode() + b"\x80\x60\x40" * (side * side)
+    return with_repeated_scan(scripted_jpeg(flat, scan_script(4), "-sample", "1x1", *options),
+                              scans, dc=True)
+
+
 # ---- PNG chunks that do not change the pixels -------------------------------------
 # Text, colour profiles, Exif and the like: whatever they hold, a picture
 # shows the same pixels. Each takes a valid PNG file's bytes and puts the
 # framed chunks just before its first IDAT.
 
 def with_chunks_before_pixels(data, *chunks):
-    at = next(i for i, (tag, _) in enumerate(png_chunks(data)) if tag == b"IDAT")
     parts = png_chunks(data)
+    at = next(i for i, (tag, _) in enumerate(parts) if tag == b"IDAT")
     return png_from_chunks([*parts[:at], *chunks, *parts[at:]])
 
 
@@ -464,11 +475,3 @@ def ancillary_damage(data, palette_data, noise):
         "a text chunk with a wrong checksum": with_bad_checksum(data, b"tEXt", b"Comment\0hello"),
         "a time chunk of garbage": with_chunks_before_pixels(data, (b"tIME", noise.randbytes(3))),
     }
-
-
-def colour_dc_bomb(side, scans, *options):
-    """A one-colour 4:4:4 progressive JPEG whose DC scan, which holds all
-    three components, is repeated until there are `scans` scans."""
-    flat = f"P6\n{side} {side}\n255\n".encode() + b"\x80\x60\x40" * (side * side)
-    return with_repeated_scan(scripted_jpeg(flat, scan_script(4), "-sample", "1x1", *options),
-                              scans, dc=True)
