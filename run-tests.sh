@@ -14,6 +14,7 @@
 #                    build-tests/deb/), the benchmark
 #   build-sanitize/  "sanitize": the unit tests and the soak run under
 #                    AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-fuzz/      "fuzz": the fuzz targets, clang and libFuzzer (scripts/fuzz.sh)
 #   build-web/       "web": the browser build (scripts/build-web.sh), played in
 #                    headless Chromium against the desktop game of build-tests/
 set -euo pipefail
@@ -105,6 +106,13 @@ stage_sanitize() {
     run_ctest sanitize build-sanitize
 }
 
+# The fuzz targets (picture decoder, font check, sheet cutting) for a minute
+# each, side by side, after every input kept in fuzz/regressions/.
+stage_fuzz() {
+    scripts/fuzz.sh 60
+    tests_passed=$((tests_passed + 3))
+}
+
 # The browser build in headless Chromium, held to the desktop game under Xvfb.
 stage_web() {
     local log
@@ -120,7 +128,7 @@ stage_web() {
     tests_passed=$((tests_passed + ran))
 }
 
-stages=(format art game tests sanitize web)
+stages=(format art game tests sanitize fuzz web)
 
 # ---- run -----------------------------------------------------------------------
 wanted=("$@")

@@ -19,6 +19,7 @@
 #include "failure.hpp"
 #include "frame_clock.hpp"
 #include "game.hpp"
+#include "held_output.hpp"
 #include "picture_decoder.hpp"
 #include "sdl_handles.hpp"
 #include "window_icon.hpp"
@@ -28,7 +29,7 @@ namespace {
 // ---- platform ---------------------------------------------------------------
 // Shuts SDL and its helpers down on every way out of main().
 struct Platform {
-    Platform()
+    explicit Platform(const HeldOutput& held)
     {
         // The game draws into the window's surface itself. Without this SDL
         // backs that surface with an OpenGL texture, which on software GL
@@ -42,13 +43,13 @@ struct Platform {
 #endif
         SDL_ClearError();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-            throw Failure("cannot start SDL: " + sdl_reason());
+            throw Failure("cannot start SDL: " + sdl_reason() + held.as_reason());
         }
         SDL_ClearError();
         if (TTF_Init() != 0) {
             const std::string reason = sdl_reason();
             SDL_Quit();
-            throw Failure("cannot start font rendering: " + reason);
+            throw Failure("cannot start font rendering: " + reason + held.as_reason());
         }
     }
     ~Platform()
@@ -60,19 +61,31 @@ struct Platform {
     Platform& operator=(const Platform&) = delete;
 };
 
+// "NAME=value", or "NAME unset".
+std::string environment_entry(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(name) + "=" + value : std::string(name) + " unset";
+}
+
 // SDL falls back to drawing off screen when it reaches no display (DISPLAY
 // unset or its X server gone), which would leave the game running with no
 // window at all. Only a driver asked for by name may show nothing.
-void require_a_display()
+void require_a_display(const HeldOutput& held)
 {
     const std::string driver =
         SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool invisible = driver == "offscreen" || driver == "dummy";
     if (invisible && (asked == nullptr || driver != asked)) {
-        const char* display = std::getenv("DISPLAY");
-        throw Failure("cannot open the window: no display to show it on (DISPLAY=" +
-                      std::string(display != nullptr ? display : "unset") + ")");
+        // X11 needs DISPLAY; Wayland its socket in XDG_RUNTIME_DIR.
+        std::string where = environment_entry("DISPLAY");
+        if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+            where += ", " + environment_entry("WAYLAND_DISPLAY");
+        }
+        where += ", " + environment_entry("XDG_RUNTIME_DIR");
+        throw Failure("cannot open the window: no display to show it on (" + where + ")" +
+                      held.as_reason());
     }
 }
 
@@ -85,15 +98,16 @@ void set_window_icon(SDL_Window* window)
     SDL_SetWindowIcon(window, icon.surface.get());
 }
 
-WindowPtr open_window()
+WindowPtr open_window(HeldOutput& held)
 {
-    require_a_display();
+    require_a_display(held);
     SDL_ClearError();
     WindowPtr window(SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
                                       SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, 0));
     if (!window) {
-        throw Failure("cannot open the window: " + sdl_reason());
+        throw Failure("cannot open the window: " + sdl_reason() + held.as_reason());
     }
+    held.pass_on();
     report_a_lost_display();
     SDL_SetWindowTitle(window.get(), window_title);
     set_window_icon(window.get());
@@ -149,8 +163,9 @@ std::vector<SDL_Event> take_events()
 // Everything the main loop works on, opened in this order and closed in
 // reverse: state, window, platform.
 struct Session {
-    Platform platform;
-    WindowPtr window = open_window();
+    HeldOutput held;  // until the window is open
+    Platform platform{held};
+    WindowPtr window = open_window(held);
     FrameClock clock;
     GameState state = start_up(window_surface(window.get()).format->format);
     std::mt19937 random{std::random_device{}()};
