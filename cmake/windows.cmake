@@ -13,8 +13,11 @@ include(cmake/source_libs.cmake)
 # SDL2main's WinMain starts the game's main(), which SDL.h renames SDL_main.
 target_link_libraries(tavro PRIVATE SDL2::SDL2main)
 set_target_properties(tavro PROPERTIES WIN32_EXECUTABLE ON)
-# libgcc, libstdc++ and winpthread inside the program, not as DLLs beside it.
-target_link_options(tavro_build_flags INTERFACE -static)
+# libgcc, libstdc++ and winpthread inside the program, not as DLLs beside it;
+# no link time in its header, so that the same sources give the same zip.
+target_link_options(tavro_build_flags INTERFACE -static LINKER:--no-insert-timestamp)
+# Without its symbols, which only a debugger reads: a third smaller.
+target_link_options(tavro PRIVATE -s)
 if(TAVRO_HARDENING)
   # mingw-w64's stack protector and fortified calls live in libssp.
   target_link_libraries(tavro_build_flags INTERFACE ssp)
@@ -46,12 +49,9 @@ file(GLOB tavro_graphics CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/graphics/*)
 set(tavro_texts
   LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
   how-to-play.txt=${PROJECT_SOURCE_DIR}/packaging/windows/how-to-play.txt)
-set(tavro_stripped ${PROJECT_BINARY_DIR}/package/tavro.exe)
 set(tavro_zip ${PROJECT_BINARY_DIR}/tavro-windows.zip)
 add_custom_command(OUTPUT ${tavro_zip}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
-  COMMAND ${CMAKE_STRIP} --strip-all -o ${tavro_stripped} $<TARGET_FILE:tavro>
-  COMMAND Python3::Interpreter ${tavro_package_tool} zip ${tavro_zip} ${tavro_stripped}
+  COMMAND Python3::Interpreter ${tavro_package_tool} zip ${tavro_zip} $<TARGET_FILE:tavro>
     ${PROJECT_SOURCE_DIR}/graphics ${tavro_texts}
   DEPENDS tavro ${tavro_package_tool} ${tavro_graphics} ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/packaging/windows/how-to-play.txt
