@@ -5,6 +5,8 @@
 #   scripts/deps.sh test       all of that, and every tool the tests run
 #   scripts/deps.sh web        what building the browser version needs (build-web.sh)
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
+#   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
+#   scripts/deps.sh wine       the tests' packages, and Wine to run it in (test-windows.sh)
 # A package that cannot be installed is an error.
 set -euo pipefail
 
@@ -19,6 +21,9 @@ test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     xauth clang libclang-rt-dev)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
 browser_packages=(chromium chromium-driver python3-selenium)
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
+    dpkg-dev python3 util-linux)
+wine_packages=(wine wine64 x11-xserver-utils)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
@@ -29,8 +34,13 @@ browser)
     wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
         "${browser_packages[@]}")
     ;;
+windows) wanted=("${windows_packages[@]}") ;;
+wine)
+    wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+        "${wine_packages[@]}")
+    ;;
 *)
-    echo "usage: $0 build|package|test|web|browser" >&2
+    echo "usage: $0 build|package|test|web|browser|windows|wine" >&2
     exit 2
     ;;
 esac

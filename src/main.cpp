@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -23,6 +24,16 @@
 #include "picture_decoder.hpp"
 #include "sdl_handles.hpp"
 #include "window_icon.hpp"
+
+#ifdef _WIN32
+// For the error box only; after the game's own headers, so that its macros
+// reach none of them.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -192,7 +203,35 @@ bool run_one_pass(Session& session)
     return true;
 }
 
-void report(const std::exception& failure) { std::fprintf(stderr, "tavro: %s\n", failure.what()); }
+#ifdef _WIN32
+std::wstring utf16(const char* text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+    out.resize(out.size() - 1);  // the terminating zero
+    return out;
+}
+
+// A program started from Explorer has no stderr at all: nobody would read
+// the line there.
+bool stderr_is_read()
+{
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN;
+}
+#endif
+
+void report(const std::exception& failure)
+{
+    std::fprintf(stderr, "tavro: %s\n", failure.what());
+#ifdef _WIN32
+    if (!stderr_is_read()) {
+        MessageBoxW(nullptr, utf16(failure.what()).c_str(), utf16(window_title).c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
+#endif
+}
 
 #ifndef __EMSCRIPTEN__
 int run()
