@@ -10,11 +10,15 @@
 #   build/           "release": the game exactly as play.sh builds it
 #   build-tests/     "tests": Release with warnings as errors: unit tests, art
 #                    checks, the real game under Xvfb, broken assets, valgrind,
-#                    the installed game and the Debian package, the benchmark
+#                    the installed game and the Debian packages (built into
+#                    build-tests/deb/), the benchmark
 #   build-sanitize/  "sanitize": the unit tests and the soak run under
 #                    AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-fuzz/      "fuzz": the fuzz targets, clang and libFuzzer (scripts/fuzz.sh)
 #   build-web/       "web": the browser build (scripts/build-web.sh), played in
 #                    headless Chromium against the desktop game of build-tests/
+#   build-windows/   "windows": the Windows build (scripts/build-windows.sh),
+#                    played under Wine against the desktop game of build-tests/
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs="$(nproc)"
@@ -104,22 +108,40 @@ stage_sanitize() {
     run_ctest sanitize build-sanitize
 }
 
-# The browser build in headless Chromium, held to the desktop game under Xvfb.
-stage_web() {
-    local log
-    log=$(mktemp "${TMPDIR:-/tmp}/tavro-web-tests.XXXXXX")
-    scripts/test-web.sh 2>&1 | tee "$log"
-    local ran
-    ran=$(sed -n 's/^web: \([0-9]\+\) passed, 0 failed, 0 skipped$/\1/p' "$log")
+# The fuzz targets (picture decoder, font check, sheet cutting) for a minute
+# each, side by side, after every input kept in fuzz/regressions/.
+stage_fuzz() {
+    scripts/fuzz.sh 60
+    tests_passed=$((tests_passed + 3))
+}
+
+# run_summarised NAME WHAT SCRIPT: a test script that ends with the line
+# "NAME: N passed, 0 failed, 0 skipped" when all went well; anything else,
+# N = 0 included, fails the run.
+run_summarised() {
+    local name=$1 what=$2 script=$3 log ran
+    log=$(mktemp "${TMPDIR:-/tmp}/tavro-$name-tests.XXXXXX")
+    "$script" 2>&1 | tee "$log"
+    ran=$(sed -n "s/^$name: \([0-9]\+\) passed, 0 failed, 0 skipped\$/\1/p" "$log")
     rm -f "$log"
     [ -n "$ran" ] && [ "$ran" -gt 0 ] || {
-        echo "run-tests: the browser tests gave no passing summary" >&2
+        echo "run-tests: $what gave no passing summary" >&2
         exit 1
     }
     tests_passed=$((tests_passed + ran))
 }
 
-stages=(format art game tests sanitize web)
+# The browser build in headless Chromium, held to the desktop game under Xvfb.
+stage_web() {
+    run_summarised web "the browser tests" scripts/test-web.sh
+}
+
+# The Windows build under Wine in Xvfb, held to the desktop game under Xvfb.
+stage_windows() {
+    run_summarised windows "the Windows tests" scripts/test-windows.sh
+}
+
+stages=(format art game tests sanitize fuzz web windows)
 
 # ---- run -----------------------------------------------------------------------
 wanted=("$@")

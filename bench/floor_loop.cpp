@@ -16,6 +16,7 @@
 #include "failure.hpp"
 #include "frame_clock.hpp"  // the game's own clock
 #include "game.hpp"         // frame_rate, screen_width, screen_height
+#include "held_output.hpp"
 #include "sdl_handles.hpp"
 #include "window.hpp"
 
@@ -69,9 +70,19 @@ bool close_requested()
     return quit;
 }
 
+// SDL_Quit on every way out of run().
+struct Sdl {
+    explicit Sdl(const HeldOutput& held) { start_sdl(held); }
+    ~Sdl() { SDL_Quit(); }
+    Sdl(const Sdl&) = delete;
+    Sdl& operator=(const Sdl&) = delete;
+};
+
 void run()
 {
-    const WindowPtr window = open_window("tavro floor", screen_width, screen_height);
+    HeldOutput held;  // until the window is open, as in the game
+    const Sdl sdl{held};
+    const WindowPtr window = open_window("tavro floor", screen_width, screen_height, held);
     const SDL_Surface& screen = window_surface(*window);
     const SurfacePtr frame = prepared_frame(screen.format->format);
     if (screen.w != frame->w || screen.h != frame->h || screen.format->BytesPerPixel != 4) {
@@ -92,20 +103,11 @@ void run()
     }
 }
 
-// SDL_Quit on every way out of main().
-struct Sdl {
-    Sdl() { start_sdl(); }
-    ~Sdl() { SDL_Quit(); }
-    Sdl(const Sdl&) = delete;
-    Sdl& operator=(const Sdl&) = delete;
-};
-
 }  // namespace
 
 int main(int /*argc*/, char* /*argv*/[])
 {
     try {
-        const Sdl sdl;
         run();
         return 0;
     } catch (const std::exception& failure) {

@@ -1,13 +1,18 @@
 # Installing tavro the way Debian installs a game, under any prefix:
 #   <prefix>/games/tavro                  launcher: changes to the data folder, runs the game
-#   <prefix>/lib/games/tavro/tavro        the game itself
+#   <prefix>/lib/games/tavro/tavro        the game itself (stripped unless TAVRO_STRIP is off)
 #   <prefix>/share/games/tavro/graphics/  the art and the font (opened relative to the
 #                                         working directory)
-#   <prefix>/share/applications/tavro.desktop and the hicolor launcher icon
+#   <prefix>/share/applications/tavro.desktop   the menu entry, which starts the
+#                                         launcher by its absolute path
+#   <prefix>/share/icons/hicolor/<n>x<n>/apps/tavro.png   the launcher icon at every size
+#                                         the art tool draws (16 to 512)
+#   <prefix>/share/metainfo/<id>.metainfo.xml   the AppStream entry for software centres
 #   <prefix>/share/man/man6/tavro.6.gz    the manual page
 #   <prefix>/share/doc/tavro/             copyright (the licence) and changelog.gz
-# plus the CPack settings for the Debian package (scripts/make-deb.sh, or
-# cpack -G DEB in the build dir).
+# This is the one list of what the Debian package holds: debian/rules installs
+# exactly this (and debhelper adds only its own md5sums and the lintian notes
+# of debian/tavro.lintian-overrides).
 
 include(GNUInstallDirs)
 
@@ -18,9 +23,11 @@ set(TAVRO_LIB_DIR lib/games/tavro)
 set(TAVRO_DATA_DIR share/games/tavro)
 set(TAVRO_MAN_DIR "${CMAKE_INSTALL_MANDIR}/man6")
 set(TAVRO_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/tavro")
+# The AppStream id, which software centres know the game by: it must never
+# change once published.
+set(TAVRO_APPSTREAM_ID org.example.tavro)
 
-# Who answers for the package: the project, at the address its commits carry.
-set(TAVRO_MAINTAINER "tavro developers <maintainers@users.noreply.c-seed-a1a78026.example>")
+option(TAVRO_STRIP "Strip the installed game even without cmake --install --strip (the Debian build strips it itself, into the -dbgsym package)" ON)
 
 foreach(dir CMAKE_INSTALL_MANDIR CMAKE_INSTALL_DATAROOTDIR)
   if(IS_ABSOLUTE "${${dir}}")
@@ -34,30 +41,72 @@ file(RELATIVE_PATH TAVRO_GAMES_TO_DATA "/prefix/${TAVRO_GAMES_DIR}" "/prefix/${T
 file(RELATIVE_PATH TAVRO_GAMES_TO_LIB "/prefix/${TAVRO_GAMES_DIR}" "/prefix/${TAVRO_LIB_DIR}")
 configure_file(packaging/tavro.sh.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro" @ONLY)
 
-# ---- documents -----------------------------------------------------------------
-# The changelog's newest entry names the version being built.
-file(STRINGS packaging/changelog changelog_head LIMIT_COUNT 1)
+# ---- what debian/ says once -------------------------------------------------------
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog" "${CMAKE_CURRENT_SOURCE_DIR}/debian/control")
+
+# The changelog's newest entry names the version being built and its date.
+file(STRINGS debian/changelog changelog_lines)
+list(GET changelog_lines 0 changelog_head)
 if(NOT changelog_head MATCHES "^tavro \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with '${changelog_head}'; "
+  message(FATAL_ERROR "debian/changelog starts with '${changelog_head}'; "
                       "its newest entry must be for version ${PROJECT_VERSION}")
 endif()
-
-# The machine-readable copyright file carries the licence text from LICENSE.
-file(READ LICENSE license_text)
-string(FIND "${license_text}" "This software is provided" license_start)
-if(license_start EQUAL -1)
-  message(FATAL_ERROR "LICENSE does not hold the zlib licence text")
+set(release_date)
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months "${CMAKE_MATCH_2}" month)
+    if(month GREATER_EQUAL 0)
+      math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+      string(LENGTH "${CMAKE_MATCH_1}" day_digits)
+      set(day "${CMAKE_MATCH_1}")
+      if(day_digits EQUAL 1)
+        set(day "0${day}")
+      endif()
+      if(month LESS 10)
+        set(month "0${month}")
+      endif()
+      set(release_date "${CMAKE_MATCH_3}-${month}-${day}")
+    endif()
+    break()
+  endif()
+endforeach()
+if(NOT release_date)
+  message(FATAL_ERROR "debian/changelog: the newest entry has no trailer line with a date")
 endif()
-string(SUBSTRING "${license_text}" ${license_start} -1 license_text)
-string(STRIP "${license_text}" license_text)
-string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
-string(REGEX REPLACE "\n" "\n " TAVRO_LICENSE_TEXT " ${license_text}")
-configure_file(packaging/copyright.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright" @ONLY)
+set(TAVRO_RELEASE_DATE "${release_date}")
+
+# The binary package's description: its first line is the summary, the rest
+# (paragraphs split by " .") the long description.
+file(READ debian/control control)
+if(NOT control MATCHES "\nPackage: tavro\n.*\nDescription: ([^\n]*)\n((( [^\n]*)\n)+)")
+  message(FATAL_ERROR "debian/control has no Description for the tavro package")
+endif()
+set(summary "${CMAKE_MATCH_1}")
+set(description "${CMAKE_MATCH_2}")
+# AppStream wants the summary capitalised, the Debian one is not.
+string(SUBSTRING "${summary}" 0 1 first)
+string(SUBSTRING "${summary}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+set(TAVRO_SUMMARY "${first}${rest}")
+foreach(text TAVRO_SUMMARY description)
+  string(REPLACE "&" "&amp;" ${text} "${${text}}")
+  string(REPLACE "<" "&lt;" ${text} "${${text}}")
+  string(REPLACE ">" "&gt;" ${text} "${${text}}")
+endforeach()
+string(REGEX REPLACE "\n$" "" description "${description}")
+string(REGEX REPLACE "(^|\n) " "\\1" description "${description}")
+string(REPLACE "\n" "\n      " description "${description}")
+string(REPLACE "\n      .\n      " "</p>\n    <p>" description "${description}")
+set(TAVRO_DESCRIPTION "    <p>${description}</p>")
+set(TAVRO_METAINFO "${CMAKE_CURRENT_BINARY_DIR}/packaging/${TAVRO_APPSTREAM_ID}.metainfo.xml")
+configure_file(packaging/tavro.metainfo.xml.in "${TAVRO_METAINFO}" @ONLY)
 
 # Manual page and changelog, compressed as Debian wants them: gzip -9, no
 # name or time stamp in the header, so every build gives the same bytes.
 configure_file(packaging/tavro.6.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro.6" @ONLY)
-configure_file(packaging/changelog "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" COPYONLY)
+configure_file(debian/changelog "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" COPYONLY)
 find_program(TAVRO_GZIP_PROGRAM gzip REQUIRED)
 set(tavro_docs)
 foreach(doc tavro.6 changelog)
@@ -73,9 +122,12 @@ add_custom_target(tavro_docs DEPENDS ${tavro_docs})
 add_dependencies(tavro tavro_docs)
 
 # ---- install rules ---------------------------------------------------------------
+if(TAVRO_STRIP)
+  install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+endif()
 install(TARGETS tavro RUNTIME DESTINATION "${TAVRO_LIB_DIR}")
-# A stripped install (cpack, cmake --install --strip) also drops the compiler's
-# version notes, as Debian's own packaging does.
+# A stripped install also drops the compiler's version notes, as Debian's own
+# packaging does.
 if(CMAKE_OBJCOPY)
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
@@ -88,37 +140,36 @@ install(DIRECTORY graphics/ DESTINATION "${TAVRO_DATA_DIR}/graphics"
   PATTERN ".*" EXCLUDE)
 install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro"
   DESTINATION "${TAVRO_GAMES_DIR}")
-install(FILES packaging/tavro.desktop
-  DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
+
+# The desktop entry is written at install time, when the prefix is known for
+# sure (cmake --install --prefix can choose another than configure did).
+set(desktop_entry "${CMAKE_CURRENT_BINARY_DIR}/packaging/install/tavro.desktop")
+install(CODE "
+  set(TAVRO_DESKTOP_IN \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/tavro.desktop.in\")
+  set(TAVRO_DESKTOP_OUT \"${desktop_entry}\")
+  set(TAVRO_LAUNCHER \"${TAVRO_GAMES_DIR}/tavro\")")
+install(SCRIPT packaging/desktop-entry.cmake)
+install(FILES "${desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
+
+# The icon at every size the art tool draws: packaging/tavro.png is 128 x 128,
+# packaging/icons/tavro-<n>.png is n x n.
 install(FILES packaging/tavro.png
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/128x128/apps")
+file(GLOB icons RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons"
+  "${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/tavro-*.png")
+if(NOT icons)
+  message(FATAL_ERROR "packaging/icons/ holds no icons (tools/art/make_art.py draws them)")
+endif()
+foreach(icon IN LISTS icons)
+  if(NOT icon MATCHES "^tavro-([1-9][0-9]*)\\.png$")
+    message(FATAL_ERROR "packaging/icons/${icon}: not an icon the art tool draws")
+  endif()
+  install(FILES "packaging/icons/${icon}" RENAME tavro.png
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${CMAKE_MATCH_1}x${CMAKE_MATCH_1}/apps")
+endforeach()
+
+install(FILES "${TAVRO_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro.6.gz"
   DESTINATION "${TAVRO_MAN_DIR}")
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright"
-  "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
+install(FILES debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
   DESTINATION "${TAVRO_DOC_DIR}")
-install(FILES packaging/lintian-overrides
-  DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME tavro)
-
-# ---- Debian package -------------------------------------------------------------
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tavro)
-set(CPACK_PACKAGE_VENDOR "tavro developers")
-set(CPACK_PACKAGE_CONTACT "${TAVRO_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRO_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "walk a cat around a meadow and collect a spinning coin")
-file(READ packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tavro_<version>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: worked out by dpkg-shlibdeps from the libraries the packaged game
-# really links (libc, libstdc++, SDL and the rest), with the minimum versions
-# its symbols need. The install tests check it against the binary.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-include(CPack)

@@ -6,19 +6,7 @@
 set(TAVRO_TESTS OFF)
 set(TAVRO_BENCH OFF)
 
-# SDL2's package names its static library SDL2::SDL2 as well; SDL2_ttf's
-# has only the -static name.
-if(TARGET SDL2_ttf::SDL2_ttf-static AND NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
-  set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES
-    INTERFACE_LINK_LIBRARIES SDL2_ttf::SDL2_ttf-static)
-endif()
-
-# FreeType was built with zlib, but CMake's Freetype::Freetype does not say so.
-find_package(ZLIB REQUIRED)
-if(TARGET Freetype::Freetype)
-  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
-endif()
+include(cmake/source_libs.cmake)
 
 # The game reports every failure as a C++ exception that main() or the loop
 # catches; Emscripten leaves exceptions out unless asked.

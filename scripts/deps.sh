@@ -5,18 +5,25 @@
 #   scripts/deps.sh test       all of that, and every tool the tests run
 #   scripts/deps.sh web        what building the browser version needs (build-web.sh)
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
+#   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
+#   scripts/deps.sh wine       the tests' packages, and Wine to run it in (test-windows.sh)
 # A package that cannot be installed is an error.
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config gzip
     libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
-package_packages=(dpkg-dev file)
+package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
+# clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
 test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
-    xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil python3-fonttools
-    desktop-file-utils lintian man-db)
+    xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
+    python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
+    xauth clang libclang-rt-dev)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
 browser_packages=(chromium chromium-driver python3-selenium)
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
+    dpkg-dev python3 util-linux)
+wine_packages=(wine wine64 x11-xserver-utils)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
@@ -27,8 +34,13 @@ browser)
     wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
         "${browser_packages[@]}")
     ;;
+windows) wanted=("${windows_packages[@]}") ;;
+wine)
+    wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+        "${wine_packages[@]}")
+    ;;
 *)
-    echo "usage: $0 build|package|test|web|browser" >&2
+    echo "usage: $0 build|package|test|web|browser|windows|wine" >&2
     exit 2
     ;;
 esac

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs tavro as a Debian package, as root or through sudo.
 #
-#   scripts/install-deb.sh         build the game in build/ (as play.sh does),
-#                                  package it and install the package
+#   scripts/install-deb.sh         build the binary packages in build-deb/
+#                                  (scripts/make-deb.sh) and install tavro
 #   scripts/install-deb.sh DEB     install that package file
 #
 # Either way apt-get installs what the package depends on. Remove it again
@@ -21,8 +21,8 @@ fi
 
 if [ $# -eq 0 ]; then
     scripts/deps.sh package
-    scripts/build-game.sh
-    deb=$(scripts/make-deb.sh build | tail -n1)
+    changes=$(scripts/make-deb.sh build-deb -us -uc -b | tail -n1)
+    deb="$(dirname "$changes")/tavro_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).deb"
 elif [ $# -eq 1 ]; then
     deb=$(realpath -- "$1")
 else

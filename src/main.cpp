@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -20,6 +21,7 @@
 #include "failure.hpp"
 #include "frame_clock.hpp"
 #include "game.hpp"
+#include "held_output.hpp"
 #include "picture_decoder.hpp"
 #include "present.hpp"
 #include "renderer.hpp"
@@ -27,24 +29,34 @@
 #include "window.hpp"
 #include "window_icon.hpp"
 
+#ifdef _WIN32
+// For the error box only; after the game's own headers, so that its macros
+// reach none of them.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 // ---- platform ---------------------------------------------------------------
 // Shuts SDL and its helpers down on every way out of main().
 struct Platform {
-    Platform()
+    explicit Platform(const HeldOutput& held)
     {
 #ifdef __EMSCRIPTEN__
         // Keys reach the game only while its canvas has the keyboard focus,
         // not wherever on the page they are typed.
         SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
 #endif
-        start_sdl();
+        start_sdl(held);
         SDL_ClearError();
         if (TTF_Init() != 0) {
             const std::string reason = sdl_reason();
             SDL_Quit();
-            throw Failure("cannot start font rendering: " + reason);
+            throw Failure("cannot start font rendering: " + reason + held.as_reason());
         }
     }
     ~Platform()
@@ -65,9 +77,9 @@ void set_window_icon(SDL_Window& window)
     SDL_SetWindowIcon(&window, icon.surface.get());
 }
 
-WindowPtr open_game_window()
+WindowPtr open_game_window(HeldOutput& held)
 {
-    WindowPtr window = open_window(window_title, screen_width, screen_height);
+    WindowPtr window = open_window(window_title, screen_width, screen_height, held);
     SDL_SetWindowTitle(window.get(), window_title);
     set_window_icon(*window);
     return window;
@@ -132,8 +144,9 @@ std::vector<SDL_Event> take_events()
 // Everything the main loop works on, opened in this order and closed in
 // reverse: state, window, platform.
 struct Session {
-    Platform platform;
-    WindowPtr window = open_game_window();
+    HeldOutput held;  // until the window is open
+    Platform platform{held};
+    WindowPtr window = open_game_window(held);
     FrameClock clock;
     GameState state = start_up(window_surface(*window).format->format);
     RandomSource random = fresh_random_source();
@@ -174,7 +187,35 @@ bool run_one_pass(Session& session)
     return true;
 }
 
-void report(const std::exception& failure) { std::fprintf(stderr, "tavro: %s\n", failure.what()); }
+#ifdef _WIN32
+std::wstring utf16(const char* text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+    out.resize(out.size() - 1);  // the terminating zero
+    return out;
+}
+
+// A program started from Explorer has no stderr at all: nobody would read
+// the line there.
+bool stderr_is_read()
+{
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN;
+}
+#endif
+
+void report(const std::exception& failure)
+{
+    std::fprintf(stderr, "tavro: %s\n", failure.what());
+#ifdef _WIN32
+    if (!stderr_is_read()) {
+        MessageBoxW(nullptr, utf16(failure.what()).c_str(), utf16(window_title).c_str(),
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
+#endif
+}
 
 #ifndef __EMSCRIPTEN__
 int run()

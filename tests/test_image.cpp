@@ -135,6 +135,7 @@ struct PngParts {
     std::string raw{};      // filter byte + pixels, row by row, before compression
     std::string palette{};  // PLTE body, if any
     std::string trns{};     // tRNS body, if any
+    std::string extra{};    // whole chunks put just before the pixel data
 };
 
 std::string png_file(const PngParts& p, const std::string& idat)
@@ -150,6 +151,7 @@ std::string png_file(const PngParts& p, const std::string& idat)
     if (!p.trns.empty()) {
         file += chunk("tRNS", p.trns);
     }
+    file += p.extra;
     // Split in two chunks, as encoders do for big images.
     file += chunk("IDAT", idat.substr(0, idat.size() / 2));
     file += chunk("IDAT", idat.substr(idat.size() / 2));
@@ -223,7 +225,18 @@ Image game_decode(const std::string& file)
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
 
-std::string jpeg_file(int w, int h, bool progressive, int components = 3)
+struct JpegSpec {
+    int w = 16;
+    int h = 16;
+    int components = 3;
+    bool progressive = false;
+    std::vector<jpeg_scan_info> scans{};  // a scan script of our own, if any
+    bool arithmetic = false;
+    bool full_chroma = false;  // colour at every pixel (4:4:4), not every other one
+    bool noise = false;        // random pixels at the highest quality: as large as a file gets
+};
+
+std::string jpeg_file(const JpegSpec& spec)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -232,22 +245,34 @@ std::string jpeg_file(int w, int h, bool progressive, int components = 3)
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.image_width = static_cast<JDIMENSION>(spec.w);
+    info.image_height = static_cast<JDIMENSION>(spec.h);
+    info.input_components = spec.components;
+    info.in_color_space = spec.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive) {
+    jpeg_set_quality(&info, spec.noise ? 100 : 90, TRUE);
+    if (spec.full_chroma || spec.noise) {
+        for (int c = 0; c < spec.components; ++c) {
+            info.comp_info[c].h_samp_factor = 1;
+            info.comp_info[c].v_samp_factor = 1;
+        }
+    }
+    if (spec.progressive) {
         jpeg_simple_progression(&info);
     }
+    if (!spec.scans.empty()) {
+        info.scan_info = spec.scans.data();
+        info.num_scans = static_cast<int>(spec.scans.size());
+    }
+    info.arith_code = spec.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(w * components));
+    const auto row_bytes = static_cast<std::size_t>(spec.w * spec.components);
+    std::vector<unsigned char> row(row_bytes);
+    std::mt19937 random(5);
     while (info.next_scanline < info.image_height) {
-        const auto y = static_cast<int>(info.next_scanline);
-        for (int i = 0; i < w * components; ++i) {
-            row[static_cast<std::size_t>(i)] =
-                static_cast<unsigned char>((i * 7 + y * 13) ^ (i * y));
+        const auto y = static_cast<std::size_t>(info.next_scanline);
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            row[i] = static_cast<unsigned char>(spec.noise ? random() : (i * 7 + y * 13) ^ (i * y));
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -257,6 +282,46 @@ std::string jpeg_file(int w, int h, bool progressive, int components = 3)
     std::string file(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return file;
+}
+
+std::string jpeg_file(int w, int h, bool progressive, int components = 3)
+{
+    return jpeg_file(
+        JpegSpec{.w = w, .h = h, .components = components, .progressive = progressive});
+}
+
+// One scan of a progressive script: `components` (0 to 2) from the first on,
+// coefficients ss to se, successive approximation ah and al.
+jpeg_scan_info scan(int components, int ss, int se, int ah, int al, int first = 0)
+{
+    jpeg_scan_info s{};
+    s.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) {
+        s.component_index[c] = first + c;
+    }
+    s.Ss = ss;
+    s.Se = se;
+    s.Ah = ah;
+    s.Al = al;
+    return s;
+}
+
+// A legal script of the DC coefficients of every component, refined bit by
+// bit (`dc_scans` scans), then one AC coefficient a scan, its high bits and
+// then its last bit, component after component: `ac_scans` of them.
+std::vector<jpeg_scan_info> scan_script(int components, int dc_scans, int ac_scans)
+{
+    std::vector<jpeg_scan_info> script{scan(components, 0, 0, 0, dc_scans - 1)};
+    for (int al = dc_scans - 2; al >= 0; --al) {
+        script.push_back(scan(components, 0, 0, al + 1, al));
+    }
+    for (int n = 0; n < ac_scans; ++n) {
+        const int coefficient = 1 + n / 2 % 63;
+        const bool refine = n % 2 == 1;
+        script.push_back(
+            scan(1, coefficient, coefficient, refine ? 1 : 0, refine ? 0 : 1, n / 126));
+    }
+    return script;
 }
 
 // A JPEG's first bytes up to and including its frame header, with the size
@@ -632,6 +697,99 @@ TEST(Image, JpegsAreJudgedByTheirDecoder)
         ASSERT_TRUE(reference) << c.what;
         EXPECT_EQ(pixel_difference(game_decode(c.file).pixels(), *reference), "") << c.what;
     }
+}
+
+// Whatever a chunk that does not change the pixels holds, the picture loads
+// with the pixels every reader shows; no amount of such chunks costs much.
+TEST(Image, ChunksThatDoNotChangeThePixelsDecideNothing)
+{
+    const PngParts rgb{.colour = 2, .raw = rows(3, 12)};
+    const PngParts palette{
+        .width = 5, .depth = 2, .colour = 3, .raw = rows(3, 2), .palette = std::string(12, '\x40')};
+    const auto with = [](PngParts p, const std::string& chunks) {
+        p.extra = chunks;
+        return png_file(p);
+    };
+    std::string many_texts;
+    for (int n = 0; n < 1100; ++n) {
+        many_texts += chunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(n));
+    }
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a colour profile of garbage",
+         with(rgb, chunk("iCCP", "icc" + zero + zero + noise(300, 3)))},
+        {"an sRGB rendering intent of 7", with(rgb, chunk("sRGB", "\x07"))},
+        {"Exif data of garbage", with(rgb, chunk("eXIf", noise(100, 4)))},
+        {"a time of garbage", with(rgb, chunk("tIME", "xyz"))},
+        {"1100 text chunks", with(rgb, many_texts)},
+        {"a 9 MB text chunk",
+         with(rgb, chunk("tEXt", "Comment" + zero + std::string(9000000, 'a')))},
+        {"compressed text that is not zlib",
+         with(rgb, chunk("zTXt", "Comment" + zero + zero + noise(64, 5)))},
+        {"a text chunk with a wrong checksum",
+         with(rgb, chunk("tEXt", "Comment" + zero + "x").substr(0, 17) + "\xDE\xAD\xBE\xEF")},
+        {"a chunk of our own", with(rgb, chunk("quIt", noise(40, 6)))},
+        {"a suggested palette of 300 entries", with(rgb, chunk("PLTE", noise(900, 7)))},
+        {"a transparency chunk longer than the palette",
+         with(palette, chunk("tRNS", std::string(5, '\0')))},
+        {"a transparency chunk in a picture with alpha",
+         with(PngParts{.raw = rows(3, 16)}, chunk("tRNS", std::string(6, '\0')))},
+    };
+    const TempWorkDir dir;
+    for (const Case& c : cases) {
+        ASSERT_EQ(decode_failure(c.file), "") << c.what;
+        const SurfacePtr reference = sdl_image_decode(c.file);
+        ASSERT_TRUE(reference) << c.what << ": SDL2_image refuses it";
+        EXPECT_EQ(pixel_difference(game_decode(c.file).pixels(), *reference), "") << c.what;
+    }
+    // A transparency chunk that fits still makes its pixels transparent.
+    PngParts keyed = palette;
+    keyed.trns = std::string(1, '\0');
+    const Image shown = game_decode(png_file(keyed));
+    EXPECT_EQ(pixel_difference(shown.pixels(), *sdl_image_decode(png_file(keyed))), "");
+}
+
+// Each scan of a JPEG goes over the picture once more: the scans and the
+// blocks they go over are bounded, whatever the file's size.
+TEST(Image, JpegScansAreBounded)
+{
+    const auto scans_of = [](int dc, int ac) {
+        return JpegSpec{.components = 1, .scans = scan_script(1, dc, ac)};
+    };
+    const TempWorkDir dir;
+    // A grey picture of 100 scans loads; one more scan is refused.
+    const std::string at_limit = jpeg_file(scans_of(11, max_jpeg_scans - 11));
+    ASSERT_EQ(decode_failure(at_limit), "");
+    EXPECT_EQ(pixel_difference(game_decode(at_limit).pixels(), *sdl_image_decode(at_limit)), "");
+    EXPECT_EQ(decode_failure(jpeg_file(scans_of(11, max_jpeg_scans - 10))),
+              "cannot decode p.png: the picture has more than 100 scans (a progressive JPEG has "
+              "about 10)");
+
+    // At the largest size, scans of all three components count three times:
+    // 11 such scans and 68 of one component are 101 passes over a component.
+    const int side = static_cast<int>(max_picture_side / 4);
+    ASSERT_EQ(std::uint64_t(side) * side, max_picture_pixels);
+    const std::string heavy = jpeg_file(
+        JpegSpec{.w = side, .h = side, .scans = scan_script(3, 11, 68), .full_chroma = true});
+    EXPECT_NE(decode_failure(heavy).find("its scans go over more than 26214400 blocks"),
+              std::string::npos)
+        << decode_failure(heavy);
+
+    // Arithmetic coding: a small file loads, a large one is refused unread.
+    const std::string small =
+        jpeg_file(JpegSpec{.w = 64, .h = 48, .progressive = true, .arithmetic = true});
+    ASSERT_EQ(decode_failure(small), "");
+    EXPECT_EQ(pixel_difference(game_decode(small).pixels(), *sdl_image_decode(small)), "");
+    const std::string large =
+        jpeg_file(JpegSpec{.w = 1800, .h = 1800, .arithmetic = true, .noise = true});
+    ASSERT_GT(large.size(), max_arithmetic_jpeg_bytes);
+    EXPECT_EQ(decode_failure(large),
+              "cannot decode p.png: an arithmetic-coded JPEG of more than 8 MiB, which would "
+              "take too long to decode");
 }
 
 TEST(Image, OnlyPngAndJpegAreDecoded)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "asset_file.hpp"
 #include "failure.hpp"
@@ -145,17 +146,25 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample, Size l
 
 Font Font::open(const std::string& path, int size, const std::string& sample, Size largest)
 {
+    return from_bytes(read_asset(path), path, size, sample, largest);
+}
+
+Font Font::from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
+                      const std::string& sample, Size largest)
+{
     Font font;
     font.opened_ = std::make_unique<Opened>();
     Opened& opened = *font.opened_;
-    opened.bytes = read_asset(path);
+    opened.bytes = std::move(bytes);
     const auto fail = [&](const std::string& reason) {
         throw Failure("cannot open font " + path + ": " + reason);
     };
     if (const std::string problem = structure_problem(opened.bytes); !problem.empty()) {
         fail(problem);
     }
-    // read_asset bounds the size far below what an int holds.
+    if (opened.bytes.size() > max_asset_bytes) {  // as read_asset refuses it
+        fail("the file is too large");
+    }
     SDL_ClearError();
     SDL_RWops* rw = SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size()));
     if (rw == nullptr) {

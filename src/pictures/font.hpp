@@ -17,6 +17,9 @@ public:
     // height and the whole sample must fit in `largest` (which also bounds
     // what rendering a text of those characters can cost).
     static Font open(const std::string& path, int size, const std::string& sample, Size largest);
+    // The same for the bytes of a font file read already; `path` names it.
+    static Font from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
+                           const std::string& sample, Size largest);
     // Renders without antialiasing: 8 bits a pixel, glyph pixels in
     // `color`, the background keyed out.
     [[nodiscard]] SurfacePtr render_solid(const std::string& text, Color color) const;

@@ -126,10 +126,22 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
         return false;
     }
     png_set_read_fn(png, &job, on_png_read);
-    // Errors that libpng would otherwise let pass as warnings (too much or
-    // too little pixel data, a bad checksum in an extra chunk) spoil the picture.
-    png_set_benign_errors(png, 0);
+    // Every chunk that does not change the pixels (text, colour profiles,
+    // Exif, times, ...) and every chunk libpng does not know is skipped unread:
+    // only its checksum is checked on the way past, and a wrong one only
+    // makes libpng warn. So no amount of them costs memory or time, and no
+    // damage in them refuses a picture. libpng keeps reading IHDR, PLTE,
+    // tRNS, IDAT and IEND.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Up to the pixels, the chunks read are the palette and the transparency.
+    // A damaged transparency chunk (longer than the palette, say) and a
+    // damaged suggested palette of a picture without one are dropped, as
+    // libpng drops them by default and as every PNG reader shows them.
+    png_set_benign_errors(png, 1);
     png_read_info(png, info);
+    // From here on the errors that libpng would otherwise let pass as
+    // warnings (too much or too little pixel data) spoil the picture.
+    png_set_benign_errors(png, 0);
 
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -250,9 +262,39 @@ struct JpegJob {
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::string refusal;
     bool created = false;
+    int scans = 0;             // the scans begun so far
+    std::uint64_t blocks = 0;  // and the blocks they go over
 };
 
-bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors)
+// libjpeg calls this before each step of reading a file of several scans
+// (about one row of blocks of a scan), and the scan it is in is known by then.
+void on_jpeg_progress(j_common_ptr common)
+{
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);  // only decompressors here
+    auto* job = static_cast<JpegJob*>(info->client_data);
+    if (info->input_scan_number == job->scans) {
+        return;
+    }
+    job->scans = info->input_scan_number;
+    for (int c = 0; c < info->comps_in_scan; ++c) {
+        const jpeg_component_info& component = *info->cur_comp_info[c];
+        job->blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    if (job->scans > max_jpeg_scans) {
+        job->refusal = "the picture has more than " + std::to_string(max_jpeg_scans) +
+                       " scans (a progressive JPEG has about 10)";
+    } else if (job->blocks > max_jpeg_scan_blocks) {
+        job->refusal = "its scans go over more than " + std::to_string(max_jpeg_scan_blocks) +
+                       " blocks of 8 x 8 pixels (as many as " + std::to_string(max_jpeg_scans) +
+                       " scans over a component of the largest picture)";
+    } else {
+        return;
+    }
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
+
+bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors,
+              jpeg_progress_mgr& progress)
 {
     if (setjmp(errors.escape) != 0) {
         return false;
@@ -260,10 +302,18 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors)
     jpeg_create_decompress(&info);
     job.created = true;
     info.mem->max_memory_to_use = jpeg_memory_limit;
+    info.client_data = &job;
+    info.progress = &progress;
     jpeg_mem_src(&info, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
     jpeg_read_header(&info, TRUE);
     job.refusal = size_refusal(info.image_width, info.image_height);
     if (!job.refusal.empty()) {
+        return false;
+    }
+    if (info.arith_code != 0 && job.bytes.size() > max_arithmetic_jpeg_bytes) {
+        job.refusal = "an arithmetic-coded JPEG of more than " +
+                      std::to_string(max_arithmetic_jpeg_bytes / (1024 * 1024)) +
+                      " MiB, which would take too long to decode";
         return false;
     }
     if (info.num_components != 1 && info.num_components != 3) {
@@ -306,7 +356,9 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts 
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = on_jpeg_error;
     errors.manager.emit_message = on_jpeg_message;
-    const bool ok = run_jpeg(job, info, errors);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = on_jpeg_progress;
+    const bool ok = run_jpeg(job, info, errors, progress);
     SurfacePtr surface(job.surface);  // nothing after its making throws
     if (job.created) {
         jpeg_destroy_decompress(&info);

@@ -8,25 +8,37 @@
 
 namespace {
 
+// "NAME=value", or "NAME unset".
+std::string environment_entry(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(name) + "=" + value : std::string(name) + " unset";
+}
+
 // SDL falls back to drawing off screen when it reaches no display (DISPLAY
 // unset or its X server gone), which would leave the game running with no
 // window at all. Only a driver asked for by name may show nothing.
-void require_a_display()
+void require_a_display(const HeldOutput& held)
 {
     const std::string driver =
         SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool invisible = driver == "offscreen" || driver == "dummy";
     if (invisible && (asked == nullptr || driver != asked)) {
-        const char* display = std::getenv("DISPLAY");
-        throw Failure("cannot open the window: no display to show it on (DISPLAY=" +
-                      std::string(display != nullptr ? display : "unset") + ")");
+        // X11 needs DISPLAY; Wayland its socket in XDG_RUNTIME_DIR.
+        std::string where = environment_entry("DISPLAY");
+        if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+            where += ", " + environment_entry("WAYLAND_DISPLAY");
+        }
+        where += ", " + environment_entry("XDG_RUNTIME_DIR");
+        throw Failure("cannot open the window: no display to show it on (" + where + ")" +
+                      held.as_reason());
     }
 }
 
 }  // namespace
 
-void start_sdl()
+void start_sdl(const HeldOutput& held)
 {
     // The game draws into the window's surface itself. Without this SDL
     // backs that surface with an OpenGL texture, which on software GL
@@ -35,19 +47,20 @@ void start_sdl()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_ClearError();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        throw Failure("cannot start SDL: " + sdl_reason());
+        throw Failure("cannot start SDL: " + sdl_reason() + held.as_reason());
     }
 }
 
-WindowPtr open_window(const char* title, int width, int height)
+WindowPtr open_window(const char* title, int width, int height, HeldOutput& held)
 {
-    require_a_display();
+    require_a_display(held);
     SDL_ClearError();
     WindowPtr window(SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                       width, height, 0));
     if (!window) {
-        throw Failure("cannot open the window: " + sdl_reason());
+        throw Failure("cannot open the window: " + sdl_reason() + held.as_reason());
     }
+    held.pass_on();
     report_a_lost_display();
     // The game reads held keys, never text: without this SDL runs every key
     // press through the input method (XIM under X11) to make text of it.

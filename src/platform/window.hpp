@@ -4,17 +4,21 @@
 
 #include <SDL.h>
 
+#include "held_output.hpp"
 #include "sdl_handles.hpp"
 
 // Starts SDL's video, events and timer, with the game drawing into the
-// window's surface itself through the plain framebuffer. Throws Failure;
-// SDL_Quit ends it. Hints of the caller's own go before it.
-void start_sdl();
+// window's surface itself through the plain framebuffer. Throws Failure,
+// with what the libraries printed into `held`; SDL_Quit ends it. Hints of
+// the caller's own go before it.
+void start_sdl(const HeldOutput& held);
 
 // Opens a `width` x `height` window titled `title` on a real display: from
 // then on a lost display ends the program with one line of the game's own,
-// and keys are read as held keys, never as text. Throws Failure.
-WindowPtr open_window(const char* title, int width, int height);
+// and keys are read as held keys, never as text. What the libraries printed
+// into `held` until then is passed on once the window is open, or quoted by
+// the Failure when it does not open.
+WindowPtr open_window(const char* title, int width, int height, HeldOutput& held);
 
 // The window's drawing surface. Throws Failure.
 SDL_Surface& window_surface(SDL_Window& window);

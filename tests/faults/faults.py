@@ -230,38 +230,47 @@ def good_cases(run):
 
 def no_display_cases(run):
     """No X server to reach: SDL would fall back to drawing off screen, and the
-    game would run with no window at all; it must fail like any other window."""
-    def make(display):
+    game would run with no window at all; it must fail like any other window.
+    Without XDG_RUNTIME_DIR (over ssh, after su -) the Wayland library would
+    say so on stderr too: the one line is still the game's, and names it."""
+    def make(display, runtime_dir):
         def case():
             work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
             try:
-                # A private runtime folder, so that the Wayland probe finds no
-                # compositor and stays quiet.
-                runtime = work.path("runtime")
-                os.mkdir(runtime, 0o700)
-                env = xgame.environment(drop=("SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"),
-                                        XDG_RUNTIME_DIR=runtime)
+                drop = ("SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")
+                env = xgame.environment(drop=drop)
+                if runtime_dir:
+                    # A private runtime folder, where the Wayland probe finds no
+                    # compositor.
+                    env["XDG_RUNTIME_DIR"] = work.path("runtime")
+                    os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
                 if display is not None:
                     env["DISPLAY"] = display
                 try:
-                    rc = xgame.run_to_end([run.tavro], work, env)
+                    ending = xgame.run_measured([run.tavro], work, env, limit=ERROR_S)
                 except Failure as e:
                     raise Failure(f"{e} with no display")
-                if rc != 1:
-                    raise Failure(f"{describe_status(rc)}, wanted exit status 1; "
-                                  f"stderr: {work.stderr()!r}")
                 lines = work.stderr().splitlines()
-                if len(lines) != 1 or "cannot open the window" not in lines[0]:
-                    raise Failure(f"wanted one line about the window, got {lines!r}")
+                wanted = ("tavro: cannot open the window: no display to show it on "
+                          f"(DISPLAY{'=' + display if display else ' unset'}, XDG_RUNTIME_DIR"
+                          f"{'=' + env['XDG_RUNTIME_DIR'] if runtime_dir else ' unset'})")
+                if ending.status != 1 or len(lines) != 1 or not lines[0].startswith(wanted):
+                    raise Failure(f"{describe_status(ending.status)}, stderr {lines!r}; wanted "
+                                  f"exit status 1 and one line starting {wanted!r}")
+                if ending.seconds > ERROR_S or ending.peak_kb * 1024 > PEAK_MB * 1000 * 1000:
+                    raise Failure(f"it ended after {ending.seconds:.1f} s at a peak of "
+                                  f"{ending.peak_kb * 1024 / 1e6:.0f} MB")
                 work.check_unchanged()
-                return lines[0]
+                return f"{lines[0]} ({ending})"
             finally:
                 work.close()
         return case
     # A display number that no server here listens on.
     unused = next(n for n in range(900, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-    return [("DISPLAY unset", make(None)),
-            (f"DISPLAY=:{unused}, no server there", make(f":{unused}"))]
+    return [("DISPLAY unset", make(None, True)),
+            (f"DISPLAY=:{unused}, no server there", make(f":{unused}", True)),
+            ("DISPLAY and XDG_RUNTIME_DIR unset", make(None, False)),
+            (f"DISPLAY=:{unused}, XDG_RUNTIME_DIR unset", make(f":{unused}", False))]
 
 
 def sheet_cases(name):
@@ -421,6 +430,10 @@ LAYOUT = None
 PICTURE_LIMITS = "at most 16384 a side and 16777216 in all"
 FILE_LIMIT = "at most 32 MiB"
 FRAMES_LIMIT_MIB = 64
+SCANS_LIMIT = 100
+LARGEST_SIDE = 4096  # of a square picture at the bound of pixels
+SCAN_BLOCKS_LIMIT = SCANS_LIMIT * LARGEST_SIDE * LARGEST_SIDE // 64
+ARITHMETIC_LIMIT = "8 MiB"
 
 
 class Hostile:
@@ -591,6 +604,37 @@ HOSTILE = {
     ],
 }
 
+# JPEGs that would keep the decoder busy: a scan repeated (each copy is one
+# more pass over the picture), scans of all three components, a legal file
+# one scan past the bound of work, and arithmetic-coded data, which decodes
+# about twenty times slower than Huffman-coded data.
+S = LARGEST_SIDE
+TOO_MANY_SCANS = decode_refusal(re.escape(f"the picture has more than {SCANS_LIMIT} scans "
+                                          "(a progressive JPEG has about 10)"))
+TOO_MUCH_SCAN_WORK = decode_refusal(re.escape(
+    f"its scans go over more than {SCAN_BLOCKS_LIMIT} blocks of 8 x 8 pixels (as many as "
+    f"{SCANS_LIMIT} scans over a component of the largest picture)"))
+HOSTILE["scans"] = [
+    Hostile(f"a {S} x {S} grey progressive JPEG with its AC scan repeated to 20000 scans",
+            put(lambda p, g: hostile.grey_scan_bomb(S, 20000)), TOO_MANY_SCANS,
+            startup=(MEADOW,)),
+    Hostile("the same, arithmetic-coded",
+            put(lambda p, g: hostile.grey_scan_bomb(S, 20000, "-arithmetic")), TOO_MANY_SCANS,
+            startup=(MEADOW,)),
+    Hostile(f"a {S} x {S} one-colour arithmetic-coded JPEG with its DC scan of three components "
+            f"repeated to {SCANS_LIMIT} scans",
+            put(lambda p, g: hostile.colour_dc_bomb(S, SCANS_LIMIT, "-arithmetic")),
+            TOO_MUCH_SCAN_WORK, startup=(MEADOW,)),
+    Hostile(f"{S} x {S} noise in {SCANS_LIMIT - 1} legal scans, one more than the work allows",
+            put(lambda p, g: hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 1)),
+            TOO_MUCH_SCAN_WORK, startup=(MEADOW,)),
+    Hostile("2600 x 2600 noise in an arithmetic-coded JPEG of 10 MB",
+            put(lambda p, g: hostile.progressive_noise_jpeg(2600, 10, "-arithmetic")),
+            decode_refusal(re.escape(f"an arithmetic-coded JPEG of more than {ARITHMETIC_LIMIT}, "
+                                     "which would take too long to decode")),
+            startup=(MEADOW,)),
+]
+
 # Fonts whose glyphs, lines or score text would be far larger than the
 # window: drawing them would take memory out of all proportion.
 HOSTILE["fonts-extreme"] = [
@@ -678,8 +722,8 @@ def hostile_sheet_cases(kind):
 
 # Files that must keep working: (what, asset, make(graphics) -> bytes, what the
 # first screen shows: "same", the intact art's screen pixel for pixel, or
-# "grey", the forest in grey around the cats' pictures).
-def kept_files(graphics):
+# "grey", the forest in grey around the cats' pictures), by group.
+def kept_layouts(graphics):
     meadow = intact(graphics, MEADOW)
     files = [("the meadow followed by 4096 zero bytes", MEADOW, meadow + b"\0" * 4096, "same"),
              ("the meadow followed by a line of text", MEADOW,
@@ -687,6 +731,29 @@ def kept_files(graphics):
     for what, (data, shows) in hostile.forest_variants(os.path.join(graphics, FOREST)).items():
         files.append((f"the forest as {what} PNG", FOREST, data, shows))
     return files
+
+
+def kept_chunks(graphics):
+    """The forest with chunks that do not change its pixels, damaged or many."""
+    forest = intact(graphics, FOREST)
+    palette, _ = hostile.forest_variants(os.path.join(graphics, FOREST))["palette"]
+    damaged = hostile.ancillary_damage(forest, palette, random.Random("tavro chunks"))
+    return ([("the forest with 990 zTXt chunks of 7.9 MB of text each", FOREST,
+              hostile.text_bomb(forest), "same")] +
+            [(f"the forest with {what}", FOREST, data, "same") for what, data in damaged.items()])
+
+
+def kept_scans(_graphics):
+    """Legal JPEGs at the bounds of scans and work, in place of the meadow."""
+    return [(f"the meadow as {S} x {S} noise in {SCANS_LIMIT - 2} scans, as much work as allowed",
+             MEADOW, hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 2), "same"),
+            (f"the meadow as a grey {S} x {S} JPEG of {SCANS_LIMIT} scans", MEADOW,
+             hostile.grey_scan_bomb(S, SCANS_LIMIT), "same"),
+            (f"the meadow as 2300 x 2300 noise in {SCANS_LIMIT - 2} arithmetic-coded scans",
+             MEADOW, hostile.progressive_noise_jpeg(2300, SCANS_LIMIT - 2, "-arithmetic"), "same")]
+
+
+KEPT = {"good": kept_layouts, "good-chunks": kept_chunks, "good-scans": kept_scans}
 
 
 def steady_screen(game):
@@ -716,43 +783,52 @@ def coloured_outside(shot, rects):
     return count
 
 
-def hostile_good_cases(run):
-    intact_screen = []
-    pictures = [cat.picture_rect for cat in run.layout.cats.values()]
+def hostile_good_cases(kept):
+    def cases(run):
+        intact_screen = []
+        pictures = [cat.picture_rect for cat in run.layout.cats.values()]
 
-    def first(game):
-        intact_screen.append(steady_screen(game))
-        check_clean_exit(game.work, game.terminate())
-        return "the selection screen, exit status 0, stderr empty"
-
-    def make(asset, data, shows):
-        def prepare(work):
-            with open(work.graphics(asset), "wb") as f:
-                f.write(data)
-
-        def body(game):
-            if shows == "same":
-                try:
-                    game.wait_screen("the intact art's selection screen", intact_screen[0])
-                except Failure as e:
-                    last = game.last_shot
-                    if last is None:
-                        raise
-                    raise Failure(f"{e}; {differing_pixels(last, intact_screen[0])} pixels "
-                                  "differ in the last shot")
-                said = "the intact art's selection screen"
-            else:
-                shot = steady_screen(game)
-                if shot == intact_screen[0] or coloured_outside(shot, pictures):
-                    raise Failure("the forest around the pictures is not grey: "
-                                  f"{coloured_outside(shot, pictures)} coloured pixels")
-                said = "the forest in grey around the pictures"
+        def first(game):
+            intact_screen.append(steady_screen(game))
             check_clean_exit(game.work, game.terminate())
-            return f"{said}, exit status 0, stderr empty"
-        return lambda: run.on_display(body, prepare=prepare)
-    return [("intact art", lambda: run.on_display(first))] + [
-        (f"{what} ({len(data)} bytes)", make(asset, data, shows))
-        for what, asset, data, shows in kept_files(run.graphics)]
+            return "the selection screen, exit status 0, stderr empty"
+
+        def make(asset, data, shows):
+            def prepare(work):
+                with open(work.graphics(asset), "wb") as f:
+                    f.write(data)
+
+            def body(game):
+                started = time.monotonic()  # the game was started just now
+                if shows == "same":
+                    try:
+                        game.wait_screen("the intact art's selection screen", intact_screen[0])
+                    except Failure as e:
+                        last = game.last_shot
+                        if last is None:
+                            raise
+                        raise Failure(f"{e}; {differing_pixels(last, intact_screen[0])} pixels "
+                                      "differ in the last shot")
+                    said = "the intact art's selection screen"
+                else:
+                    shot = steady_screen(game)
+                    if shot == intact_screen[0] or coloured_outside(shot, pictures):
+                        raise Failure("the forest around the pictures is not grey: "
+                                      f"{coloured_outside(shot, pictures)} coloured pixels")
+                    said = "the forest in grey around the pictures"
+                seconds = time.monotonic() - started
+                peak_mb = game.peak_rss_kb() * 1024 / 1e6
+                if seconds > ERROR_S or peak_mb > PEAK_MB:
+                    raise Failure(f"{said} after {seconds:.1f} s (at most {ERROR_S:.0f}) at "
+                                  f"{peak_mb:.0f} MB (at most {PEAK_MB})")
+                check_clean_exit(game.work, game.terminate())
+                return (f"{said} within {seconds:.2f} s at a peak of {peak_mb:.0f} MB, "
+                        "exit status 0, stderr empty")
+            return lambda: run.on_display(body, prepare=prepare)
+        return [("intact art", lambda: run.on_display(first))] + [
+            (f"{what} ({len(data)} bytes)", make(asset, data, shows))
+            for what, asset, data, shows in kept(run.graphics)]
+    return cases
 
 
 def lost_display_cases(run):
@@ -798,7 +874,7 @@ GROUPS = {
     **{f"hostile-{kind}": hostile_startup_cases(kind) for kind in HOSTILE},
     **{f"hostile-{kind}-sheets": hostile_sheet_cases(kind)
        for kind, items in HOSTILE.items() if any(item.sheet for item in items)},
-    "hostile-good": hostile_good_cases,
+    **{f"hostile-{kind}": hostile_good_cases(kept) for kind, kept in KEPT.items()},
     "lost-display": lost_display_cases,
 }
 

@@ -4,9 +4,12 @@
 data is one row compressed once and repeated (deflate blocks after a full
 flush refer to nothing before them, so copies of one block stay a valid
 stream), headers of JPEG and other formats that name 30000 x 30000 pixels,
-sparse files of gigabytes, and fonts with damaged tables. Standard library
-only, but for the progressive JPEG and reading the forest's pixels, which
-take PIL (Debian's python3-pil) and import it where they need it.
+sparse files of gigabytes, fonts with damaged tables, JPEGs of many scans
+and PNGs with many or damaged chunks that do not change the pixels. Standard
+library only, but for the progressive JPEG and reading the forest's pixels,
+which take PIL (Debian's python3-pil), and the JPEGs of many scans, which
+take libjpeg-turbo's cjpeg (Debian's libjpeg-turbo-progs); each is brought
+in where it is needed.
 """
 
 import os
@@ -312,3 +315,163 @@ def with_advances(data, advance):
     for i in range(metrics):
         out[offset + 4 * i:offset + 4 * i + 2] = struct.pack(">H", advance)
     return bytes(out)
+
+
+# ---- JPEG scans -------------------------------------------------------------------
+# A progressive JPEG is decoded scan by scan, every scan over every block of
+# its components. The bombs repeat a scan: a first scan of coefficients that
+# no scan has set yet (Ah = Al = 0) passes libjpeg's checks however often it
+# comes, and each copy costs a pass over the picture. An arithmetic-coded
+# scan starts its statistics afresh, so its bytes can be repeated as they are.
+
+def jpeg_pieces(data):
+    """The file after its SOI as [(marker, bytes)]: marker segments, and each
+    scan as its SOS segment with the entropy-coded data after it (marker DA)."""
+    pieces, at = [], 2
+    while at + 2 <= len(data):
+        marker = data[at + 1]
+        if marker == 0xD9:
+            pieces.append((marker, data[at:at + 2]))
+            break
+        length = struct.unpack(">H", data[at + 2:at + 4])[0]
+        end = at + 2 + length
+        if marker == 0xDA:
+            # Entropy-coded data runs to the next marker that is neither a
+            # stuffed zero nor a restart marker.
+            while end + 1 < len(data) and not (
+                    data[end] == 0xFF and data[end + 1] not in (0, *range(0xD0, 0xD8))):
+                end += 1
+        pieces.append((marker, data[at:end]))
+        at = end
+    return pieces
+
+
+def scan_bands(scan):
+    """(Ss, Se, Ah, Al) of a scan piece."""
+    count = scan[4]
+    ss, se, a = scan[5 + 2 * count:8 + 2 * count]
+    return ss, se, a >> 4, a & 15
+
+
+def with_repeated_scan(data, scans, dc=False):
+    """The JPEG with its first AC scan (or, with dc=True, its first DC scan)
+    repeated until it has `scans` scans."""
+    pieces = jpeg_pieces(data)
+    have = sum(marker == 0xDA for marker, _ in pieces)
+    first = next(i for i, (marker, body) in enumerate(pieces)
+                 if marker == 0xDA and (scan_bands(body)[0] == 0) == dc)
+    copies = [pieces[first][1]] * (scans - have)
+    return (data[:2] + b"".join(body for _, body in pieces[:first + 1]) + b"".join(copies) +
+            b"".join(body for _, body in pieces[first + 1:]))
+
+
+def cjpeg(pnm, *options):
+    """libjpeg-turbo's cjpeg (Debian's libjpeg-turbo-progs) on a PGM or PPM."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="tavro-cjpeg-") as folder:
+        source = os.path.join(folder, "in.pnm")
+        with open(source, "wb") as f:
+            f.write(pnm)
+        return subprocess.run(["cjpeg", *options, source], check=True,
+                              capture_output=True).stdout
+
+
+def flat_grey_pgm(side):
+    return f"P5\n{side} {side}\n255\n".encode() + b"\x80" * (side * side)
+
+
+def noise_ppm(side, seed="tavro noise"):
+    import random
+    return f"P6\n{side} {side}\n255\n".encode() + random.Random(seed).randbytes(side * side * 3)
+
+
+def scan_script(scans, components=3):
+    """A legal progressive script of `scans` scans (at least components + 1):
+    the DC coefficients of every component in one scan, then single AC bands,
+    each component in turn, the last band of each running to 63."""
+    lines = [",".join(str(c) for c in range(components)) + ": 0 0 0 0;"]
+    per = [(scans - 1) // components + (c < (scans - 1) % components) for c in range(components)]
+    for c, bands in enumerate(per):
+        for b in range(bands):
+            ss = 1 + b
+            se = 63 if b == bands - 1 else ss
+            lines.append(f"{c}: {ss} {se} 0 0;")
+    return "\n".join(lines) + "\n"
+
+
+def scripted_jpeg(pnm, script, *options):
+    import tempfile
+    with tempfile.NamedTemporaryFile("w", prefix="tavro-scans-", suffix=".txt") as f:
+        f.write(script)
+        f.flush()
+        return cjpeg(pnm, "-scans", f.name, *options)
+
+
+def progressive_noise_jpeg(side, scans, *options):
+    """4:4:4 noise of side x side pixels, progressive in `scans` scans."""
+    return scripted_jpeg(noise_ppm(side), scan_script(scans), "-quality", "90", "-sample", "1x1",
+                         *options)
+
+
+def grey_scan_bomb(side, scans, *options):
+    """A flat grey progressive JPEG of a DC scan and one AC scan, the AC scan
+    repeated until there are `scans` scans."""
+    return with_repeated_scan(scripted_jpeg(flat_grey_pgm(side), scan_script(2, components=1),
+                                            "-grayscale", *options), scans)
+
+
+def colour_dc_bomb(side, scans, *options):
+    """A one-colour 4:4:4 progressive JPEG whose DC scan, which holds all
+    three components, is repeated until there are `scans` scans."""
+    flat = f"P6\n{side} {side}\n255\n".encode() + b"\x80\x60\x40" * (side * side)
+    return with_repeated_scan(scripted_jpeg(flat, scan_script(4), "-sample", "1x1", *options),
+                              scans, dc=True)
+
+
+# ---- PNG chunks that do not change the pixels -------------------------------------
+# Text, colour profiles, Exif and the like: whatever they hold, a picture
+# shows the same pixels. Each takes a valid PNG file's bytes and puts the
+# framed chunks just before its first IDAT.
+
+def with_chunks_before_pixels(data, *chunks):
+    parts = png_chunks(data)
+    at = next(i for i, (tag, _) in enumerate(parts) if tag == b"IDAT")
+    return png_from_chunks([*parts[:at], *chunks, *parts[at:]])
+
+
+def text_bomb(data, count=990, inflated=7_900_000):
+    """`count` zTXt chunks, each a few kilobytes that inflate to `inflated` bytes."""
+    body = b"Comment\0\0" + zlib.compress(b"a" * inflated, 9)
+    return with_chunks_before_pixels(data, *[(b"zTXt", body)] * count)
+
+
+def with_bad_checksum(data, tag, body):
+    """A chunk whose CRC is wrong, before the pixels."""
+    framed = png_chunk(tag, body)
+    framed = framed[:-4] + bytes(b ^ 0xFF for b in framed[-4:])
+    at = data.index(b"IDAT") - 4
+    return data[:at] + framed + data[at:]
+
+
+def ancillary_damage(data, palette_data, noise):
+    """{what: bytes} of the PNG `data` (an RGB picture) with a damaged chunk
+    that does not change its pixels; `palette_data` is the same picture as a
+    palette PNG, for the transparency chunk that outgrows its palette."""
+    palette_entries = len(dict(png_chunks(palette_data))[b"PLTE"]) // 3
+    return {
+        "a colour profile of garbage": with_chunks_before_pixels(
+            data, (b"iCCP", b"profile\0\0" + noise.randbytes(3000))),
+        "an sRGB rendering intent of 7": with_chunks_before_pixels(data, (b"sRGB", b"\7")),
+        "a transparency chunk longer than its palette": with_chunks_before_pixels(
+            palette_data, (b"tRNS", b"\0" * (palette_entries + 1))),
+        "Exif data of garbage": with_chunks_before_pixels(data, (b"eXIf", noise.randbytes(200))),
+        "1100 text chunks": with_chunks_before_pixels(
+            data, *[(b"tEXt", b"Comment\0" + str(n).encode()) for n in range(1100)]),
+        "a 9 MB text chunk": with_chunks_before_pixels(
+            data, (b"tEXt", b"Comment\0" + b"a" * 9_000_000)),
+        "a suggested palette of 300 entries": with_chunks_before_pixels(
+            data, (b"PLTE", noise.randbytes(900))),
+        "a text chunk with a wrong checksum": with_bad_checksum(data, b"tEXt", b"Comment\0hello"),
+        "a time chunk of garbage": with_chunks_before_pixels(data, (b"tIME", noise.randbytes(3))),
+    }

@@ -12,7 +12,8 @@ What it does, in one place:
   - Game: the program started there on the display; its window found, mouse
     presses, wheel steps and keys sent with xdotool, screenshots taken with
     ImageMagick's import, every wait a poll with a limit, stderr collected,
-    SIGTERM (the close request) and the exit status.
+    SIGTERM (SDL's close request) or the window's own close request, and the
+    exit status.
   - Layout: where the game places things and which cells of its sheets it
     cuts, read from the game's own table (`tavro_reference layout`), and the
     sizes of the art, read from the asset files.
@@ -439,6 +440,40 @@ class Display:
         self.log.close()
 
 
+class _ClientMessage(ctypes.Structure):
+    """Xlib's XClientMessageEvent, padded to the size of an XEvent."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def send_close_request(display_name, window):
+    """Asks a window to close, as a window manager does when its close button
+    is clicked: a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display_name.encode())
+    if not connection:
+        raise Failure(f"cannot open the display {display_name}")
+    try:
+        message = _ClientMessage(type=33, window=window, format=32,  # 33: ClientMessage
+                                 message_type=x11.XInternAtom(connection, b"WM_PROTOCOLS", 0))
+        message.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        if not x11.XSendEvent(connection, window, 0, 0, ctypes.byref(message)):
+            raise Failure(f"cannot send the close request to window {window}")
+        x11.XSync(connection, 0)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 # ---- /proc ----------------------------------------------------------------------
 
 def cpu_ns(pid):
@@ -710,12 +745,20 @@ class Game:
         self.proc.send_signal(signal.SIGCONT)  # in case it was paused
         return self.wait_end(limit)
 
-    def end_cleanly(self, who="the game"):
-        """Closes it with SIGTERM, which must end it with status 0 and nothing
-        on stderr; raises Failure otherwise."""
-        status = self.terminate()
+    def close_window(self, limit=None):
+        """Sends the window's close request (WM_DELETE_WINDOW, what a close
+        button does); returns the exit status."""
+        send_close_request(self.display.name, int(self.need_window()))
+        return self.wait_end(limit)
+
+    def end_cleanly(self, who="the game", by_window=False):
+        """Closes it with SIGTERM (with the window's close request when
+        `by_window`), which must end it with status 0 and nothing on stderr;
+        raises Failure otherwise."""
+        status = self.close_window() if by_window else self.terminate()
         if status != 0:
-            raise Failure(f"SIGTERM ended {who} with {describe_status(status)}: "
+            how = "the close request" if by_window else "SIGTERM"
+            raise Failure(f"{how} ended {who} with {describe_status(status)}: "
                           f"{self.stderr().strip()!r}")
         if self.stderr().strip():
             raise Failure(f"{who} wrote on stderr: {self.stderr().strip()!r}")

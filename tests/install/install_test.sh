@@ -9,16 +9,32 @@
 #                  SIGTERM: exit status 0
 #   missing-asset  remove one start-up asset from the installed copy: exit
 #                  status 1 and the file's name on stderr
-#   desktop        the installed desktop entry names the launcher and the icon,
-#                  the icon is a 128x128 RGBA PNG, desktop-file-validate agrees
-#   package        scripts/make-deb.sh: file name, control fields, Depends
-#                  against dpkg-shlibdeps, file list, and the unpacked package runs
-#   lintian        lintian reports no error and no warning on the package
+#   menu           install to prefixes with spaces, quotes and a $ in them: the
+#                  desktop entry starts the game through gio launch with a PATH
+#                  that lacks the prefix, desktop-file-validate agrees, man
+#                  finds the manual page once the prefix's games/ is on PATH,
+#                  the game is stripped, no lintian notes, the icons at every
+#                  size are whole enlargements of drawings (check_icons.py)
+#   deb            scripts/make-deb.sh: the source and binary packages, built
+#                  from a copy of the tree into BUILD_DIR/deb/ for the checks
+#                  below (which need this one first)
+#   package        the binary package: file name, control fields, Depends
+#                  against dpkg-shlibdeps, file list, hardening, the debug
+#                  symbols package, copyright, AppStream (appstreamcli
+#                  validate), and the unpacked package runs
+#   lintian        lintian --pedantic reports no error and no warning on the
+#                  source package and both binary packages
+#   reproducible   build the packages again, elsewhere, later, as another user
+#                  (nobody, when this runs as root), with another umask and time
+#                  zone, first the source package alone (-S), then the binary
+#                  ones (-b): byte for byte the .deb files of BUILD_DIR/deb/
 #   system         install the package on this machine (as root, or through
-#                  sudo), start tavro from / by its name, purge the package:
-#                  nothing of it is left
-# Every check but system works in its own temporary directory, so they run in
-# parallel; system is the only one that touches the machine.
+#                  sudo), start tavro from / by its name, run the autopkgtest
+#                  of debian/tests/ against it, purge the package: nothing of
+#                  it is left
+# Every check but system works in its own temporary directory (deb in
+# BUILD_DIR/deb/), so they run in parallel; system is the only one that
+# touches the machine.
 set -euo pipefail
 
 check=$1
@@ -66,13 +82,18 @@ install_to() {
     }
 }
 
-# The package, built the way scripts/install-deb.sh builds it.
-make_deb() {
-    local args=("$build_dir" "$work/package")
-    [ -n "$config" ] && args+=("$config")
-    deb=$("$source_dir/scripts/make-deb.sh" "${args[@]}" | tail -n1) || fail "make-deb.sh failed"
-    [ "$(basename "$deb")" = "tavro_${version}_$(dpkg --print-architecture).deb" ] ||
-        fail "the package is called $(basename "$deb")"
+# The packages the deb check built: $deb, $dbgsym and $changes.
+deb_dir="$build_dir/deb"
+built_packages() {
+    local arch
+    arch=$(dpkg --print-architecture)
+    deb="$deb_dir/tavro_${version}_$arch.deb"
+    dbgsym="$deb_dir/tavro-dbgsym_${version}_$arch.deb"
+    changes="$deb_dir/tavro_${version}_$arch.changes"
+    local file
+    for file in "$deb" "$dbgsym" "$changes" "$deb_dir/tavro_$version.dsc"; do
+        [ -f "$file" ] || fail "no $file: the install.deb test builds it"
+    done
 }
 
 # State letter of a process (R, S, Z, ...), empty once it is gone.
@@ -241,26 +262,76 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1"
 }
 
-check_desktop() {
-    local prefix="$work/prefix"
-    install_to "$prefix"
-    local entry="$prefix/share/applications/tavro.desktop"
-    [ -f "$entry" ] || fail "no desktop entry at share/applications/tavro.desktop"
-    [ "$(desktop_value "$entry" Type)" = Application ] || fail "Type is not Application"
-    [ "$(desktop_value "$entry" Terminal)" = false ] || fail "Terminal is not false"
-    desktop_value "$entry" Categories | tr ';' '\n' | grep -qx Game || fail "not in the Game category"
-    local exec_name icon_name
-    exec_name=$(desktop_value "$entry" Exec)
-    [ -x "$prefix/$games_dir/$exec_name" ] || fail "Exec=$exec_name is not the installed launcher"
-    icon_name=$(desktop_value "$entry" Icon)
-    local icon="$prefix/share/icons/hicolor/128x128/apps/$icon_name.png"
-    [ -f "$icon" ] || fail "Icon=$icon_name: no $icon"
-    file -b "$icon" | grep -q '^PNG image data, 128 x 128, 8-bit/color RGBA' ||
-        fail "the icon is not a 128x128 RGBA PNG: $(file -b "$icon")"
-    echo "ok: entry and icon"
+# The icon sizes desktops ask for, in the hicolor theme.
+icon_sizes=(16 22 24 32 48 64 128 256)
 
-    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
-    echo "ok: desktop-file-validate"
+# pid_of EXE: the process running that binary (one of ours: the path is in
+# our temporary directory), waiting up to 20 s for it to appear.
+pid_of() {
+    local exe=$1 proc
+    for _ in $(seq 1 400); do
+        for proc in /proc/[0-9]*; do
+            if [ "$(readlink "$proc/exe" 2>/dev/null)" = "$exe" ]; then
+                echo "${proc#/proc/}"
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
+check_menu() {
+    # gio cannot launch a program whose path holds a %, although the entry
+    # writes it as the format says (%%): no such prefix here.
+    local prefixes=("$work/plain" "$work/game prefix" "$work/it's \"odd\" \$HOME \`here\`")
+    mkdir -p "$work/elsewhere" "$work/home"
+    local prefix
+    for prefix in "${prefixes[@]}"; do
+        install_to "$prefix"
+        local entry="$prefix/share/applications/tavro.desktop"
+        [ -f "$entry" ] || fail "no desktop entry at share/applications/tavro.desktop"
+        desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+        [ "$(desktop_value "$entry" Type)" = Application ] || fail "Type is not Application"
+        [ "$(desktop_value "$entry" Terminal)" = false ] || fail "Terminal is not false"
+        desktop_value "$entry" Categories | tr ';' '\n' | grep -qx Game || fail "not in the Game category"
+        [ "$(desktop_value "$entry" Icon)" = tavro ] || fail "Icon is not tavro"
+        [ ! -e "$prefix/share/lintian" ] || fail "the install writes share/lintian, which only a package needs"
+        file -b "$prefix/$lib_dir/tavro" | grep -q 'ELF.*, stripped' ||
+            fail "the installed game is not stripped: $(file -b "$prefix/$lib_dir/tavro")"
+
+        # The menu's way: gio launch, with a PATH that knows nothing of the prefix.
+        local game_exe
+        game_exe=$(readlink -f "$prefix/$lib_dir/tavro")
+        (cd "$work/elsewhere" && exec env -i "${game_env[@]}" gio launch "$entry") \
+            </dev/null >"$work/gio.out" 2>&1 || {
+            cat "$work/gio.out" >&2
+            fail "gio launch fails on the entry of '$prefix' (Exec=$(desktop_value "$entry" Exec))"
+        }
+        local pid
+        pid=$(pid_of "$game_exe") || fail "gio launch started no $game_exe within 20 s"
+        [ "$(readlink "/proc/$pid/cwd")" = "$(readlink -f "$prefix/$data_dir")" ] || {
+            kill -TERM "$pid"
+            fail "the game gio launched works in $(readlink "/proc/$pid/cwd"), not $prefix/$data_dir"
+        }
+        kill -TERM "$pid"
+        for _ in $(seq 1 200); do
+            [ -e "/proc/$pid" ] || break
+            sleep 0.05
+        done
+        [ ! -e "/proc/$pid" ] || fail "the game gio launched still runs 10 s after SIGTERM"
+        echo "ok: '$prefix': gio launch starts the game (Exec=$(desktop_value "$entry" Exec))"
+
+        # man finds the page once the prefix's games/ is on PATH.
+        local page
+        page=$(env -i PATH="$prefix/$games_dir:/usr/bin:/bin" man -w tavro 2>&1) || true
+        [ "$page" = "$prefix/share/man/man6/tavro.6.gz" ] ||
+            fail "with $prefix/$games_dir on PATH, man -w tavro gives '$page'"
+        echo "ok: '$prefix': man -w tavro finds $page"
+    done
+
+    /usr/bin/python3 "$source_dir/tests/install/check_icons.py" "$prefix/share/icons/hicolor" \
+        "${icon_sizes[@]}" || fail "the installed icons (above)"
 }
 
 # The items of a Depends-style list, one a line, spaces tidied.
@@ -269,8 +340,17 @@ depends_items() {
         sed '/^$/d'
 }
 
+check_deb() {
+    rm -rf "$deb_dir"
+    local changes_file
+    changes_file=$("$source_dir/scripts/make-deb.sh" "$deb_dir" | tail -n1) || fail "make-deb.sh failed"
+    built_packages
+    [ "$changes_file" = "$changes" ] || fail "make-deb.sh names $changes_file, expected $changes"
+    echo "ok: built $(cd "$deb_dir" && ls -- *.deb *.dsc *.tar.* | tr '\n' ' ')"
+}
+
 check_package() {
-    make_deb
+    built_packages
     local arch
     arch=$(dpkg --print-architecture)
     echo "ok: $(basename "$deb")"
@@ -332,9 +412,9 @@ check_package() {
     done < <(depends_items "$depends")
     echo "ok: Depends: $depends"
 
-    # File list: the launcher, the game, its art, the desktop entry, the icon,
-    # the manual page, the licence, the changelog and the lintian notes, owned
-    # by root, and nothing else.
+    # File list: the launcher, the game, its art, the desktop entry, the icons,
+    # the AppStream entry, the manual page, the licence, the changelog and the
+    # lintian notes, owned by root, and nothing else.
     dpkg-deb -c "$deb" >"$work/contents"
     awk '$2 != "root/root" { bad = 1; print "not owned by root: " $0 } END { exit bad }' \
         "$work/contents" >&2 || fail "files in the package not owned by root"
@@ -344,7 +424,11 @@ check_package() {
         echo "./usr/$lib_dir/tavro"
         shipped_art | sed "s|^|./usr/$data_dir/graphics/|"
         echo ./usr/share/applications/tavro.desktop
-        echo ./usr/share/icons/hicolor/128x128/apps/tavro.png
+        local size
+        for size in "${icon_sizes[@]}" 192 512; do
+            echo "./usr/share/icons/hicolor/${size}x$size/apps/tavro.png"
+        done
+        echo ./usr/share/metainfo/org.example.tavro.metainfo.xml
         echo ./usr/share/man/man6/tavro.6.gz
         echo ./usr/share/doc/tavro/copyright
         echo ./usr/share/doc/tavro/changelog.gz
@@ -363,13 +447,49 @@ check_package() {
         fail "the packaged game is not a stripped ELF binary: $(file -b "$work/root/usr/$lib_dir/tavro")"
     echo "ok: file list ($(wc -l <"$actual_files") files)"
 
+    # Hardened as the game's own CMake flags build it (TAVRO_HARDENING):
+    # PIE, full RELRO, the stack protector and fortified libc calls.
+    local game="$work/root/usr/$lib_dir/tavro" elf
+    # (Whole outputs first: grep -q would end a pipe early.)
+    elf=$(readelf -hldW --dyn-syms "$game")
+    grep -q 'Type: *DYN' <<<"$elf" || fail "the packaged game is no PIE"
+    grep -q GNU_RELRO <<<"$elf" || fail "the packaged game has no RELRO"
+    grep -q 'FLAGS.*BIND_NOW' <<<"$elf" || fail "the packaged game is not bound now (-z now)"
+    grep -q ' __stack_chk_fail' <<<"$elf" || fail "the packaged game has no stack protector"
+    grep -q ' __[a-z]*_chk@' <<<"$elf" || fail "the packaged game calls no fortified libc function"
+    echo "ok: hardened: PIE, RELRO, bind now, stack protector, fortify"
+
+    # The debug symbols package holds the game's symbols under its build id.
+    local build_id
+    build_id=$(readelf -nW "$game" | sed -n 's/.*Build ID: *\([0-9a-f]\+\)$/\1/p')
+    [ -n "$build_id" ] || fail "the packaged game has no build id"
+    dpkg-deb -c "$dbgsym" >"$work/dbgsym.contents"
+    grep -q " \./usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug\$" "$work/dbgsym.contents" ||
+        fail "tavro-dbgsym holds no debug file for build id $build_id"
+    echo "ok: tavro-dbgsym has the symbols of build id $build_id"
+
+    # AppStream: the entry software centres list the game by.
+    local metainfo="$work/root/usr/share/metainfo/org.example.tavro.metainfo.xml" tool
+    for tool in validate validate-tree; do
+        local target=$metainfo
+        [ "$tool" = validate ] || target="$work/root"
+        if ! appstreamcli "$tool" --pedantic --no-net "$target" >"$work/appstream.out" 2>&1 ||
+            grep -q '^[EWIP]: ' "$work/appstream.out"; then
+            cat "$work/appstream.out" >&2
+            fail "appstreamcli $tool --pedantic reports something"
+        fi
+    done
+    grep -q "<release version=\"$version\" date=\"$(date -u -d "@$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)" +%F)\"/>" "$metainfo" ||
+        fail "the AppStream release is not the changelog's $version: $(grep '<release ' "$metainfo")"
+    echo "ok: appstreamcli validate and validate-tree --pedantic report nothing; release $version"
+
     # The copyright file is machine-readable and carries LICENSE's text.
     local copyright="$work/root/usr/share/doc/tavro/copyright"
     head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "the copyright file is not in the machine-readable format"
     grep -qx 'License: Zlib' "$copyright" || fail "the copyright file names no Zlib licence"
     cmp -s <(sed -n '/^This software is provided/,$p' "$source_dir/LICENSE") \
-        <(sed -n '/^ This software is provided/,$p' "$copyright" | sed 's/^ //; s/^\.$//') ||
+        <(sed -n '/^ This software is provided/,/^$/p' "$copyright" | sed '/^$/d; s/^ //; s/^\.$//') ||
         fail "the licence text in the copyright file differs from LICENSE"
     echo "ok: copyright"
 
@@ -380,17 +500,49 @@ check_package() {
 }
 
 check_lintian() {
-    make_deb
+    built_packages
     local status=0
-    # -I: show the informational tags too, for the log; only errors and
-    # warnings fail the check.
-    lintian -I --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+    # The .changes names the source package and both binary ones. -I: show
+    # the informational tags too, for the log; only errors and warnings fail.
+    lintian -I --pedantic --fail-on error,warning "$changes" >"$work/lintian.out" 2>"$work/lintian.err" ||
         status=$?
     grep -v 'running with root privileges is not recommended' "$work/lintian.err" >&2 || true
     cat "$work/lintian.out"
     [ "$status" -eq 0 ] || fail "lintian exit status $status"
     ! grep -q '^[EW]: ' "$work/lintian.out" || fail "lintian reports errors or warnings"
-    echo "ok: lintian: no error, no warning ($(grep -c '^[IP]: ' "$work/lintian.out" || true) informational tags)"
+    echo "ok: lintian --pedantic on $(basename "$changes"): no error, no warning ($(grep -c '^[IPX]: ' "$work/lintian.out" || true) other tags)"
+}
+
+check_reproducible() {
+    built_packages
+    local again="$work/again/elsewhere" user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        user=(--user nobody)
+        chmod a+x "$work"
+    fi
+    local first_time
+    first_time=$(stat -c %Y "$deb")
+    local option
+    for option in -S -b; do
+        (umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
+            "$source_dir/scripts/make-deb.sh" "${user[@]}" "$again" -us -uc "$option") >/dev/null ||
+            fail "make-deb.sh ${user[*]} -us -uc $option failed"
+        echo "ok: dpkg-buildpackage -us -uc $option as $(if [ ${#user[@]} -gt 0 ]; then echo nobody; else id -un; fi)"
+    done
+    local file
+    for file in "$deb" "$dbgsym"; do
+        cmp "$file" "$again/$(basename "$file")" ||
+            fail "$(basename "$file") differs between two builds (diffoscope shows how)"
+    done
+    echo "ok: $(basename "$deb") and $(basename "$dbgsym") are byte for byte the same, built $(($(date +%s) - first_time)) s apart"
+
+    # The file times come from the changelog's newest entry (SOURCE_DATE_EPOCH).
+    local stamp times
+    stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)" '+%F %T')
+    times=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{ print $4, $5 }' | sort -u)
+    [ "$times" = "$stamp" ] ||
+        fail "the files of $(basename "$deb") are not all dated $stamp, the changelog's time: $(tr '\n' ' ' <<<"$times")"
+    echo "ok: every file of $(basename "$deb") is dated $stamp UTC, as the changelog's newest entry"
 }
 
 # As root, or through sudo when that needs no password (nobody is there to type one).
@@ -403,6 +555,37 @@ need_root() {
     else
         fail "installing the package needs root, or sudo without a password prompt"
     fi
+}
+
+# The tests of debian/tests/control, run as autopkgtest runs them against the
+# installed package: from the source tree, with AUTOPKGTEST_TMP, their
+# dependencies installed, and any output on stderr a failure.
+run_autopkgtests() {
+    local control="$source_dir/debian/tests/control"
+    local tests
+    tests=$(sed -n 's/^Tests: *//p' "$control" | tr ' ,' '\n\n' | sed '/^$/d')
+    [ -n "$tests" ] || fail "debian/tests/control names no test"
+    local dep
+    for dep in $(sed -n 's/^Depends: *//p' "$control" | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g'); do
+        [ "$dep" = @ ] && dep=tavro
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$dep" 2>/dev/null)" = installed ] ||
+            fail "the autopkgtest needs $dep, which is not installed (scripts/deps.sh test)"
+    done
+    local name
+    for name in $tests; do
+        local script="$source_dir/debian/tests/$name"
+        [ -x "$script" ] || fail "debian/tests/$name is not an executable script"
+        mkdir -p "$work/autopkgtest/$name"
+        local status=0
+        (cd "$source_dir" && AUTOPKGTEST_TMP="$work/autopkgtest/$name" "$script") \
+            >"$work/autopkgtest.out" 2>"$work/autopkgtest.err" || status=$?
+        cat "$work/autopkgtest.out"
+        if [ "$status" -ne 0 ] || [ -s "$work/autopkgtest.err" ]; then
+            cat "$work/autopkgtest.err" >&2
+            fail "autopkgtest $name: exit status $status$( [ -s "$work/autopkgtest.err" ] && echo ', output on stderr')"
+        fi
+        echo "ok: autopkgtest $name"
+    done
 }
 
 purge_package() {
@@ -424,7 +607,7 @@ check_system() {
     '' | not-installed) ;;
     *) fail "tavro is already installed here ($(package_status)); this check installs and purges its own copy, so purge that one first (apt-get purge tavro)" ;;
     esac
-    make_deb
+    built_packages
 
     # Every path of the package, and whether it was there before.
     local paths=() existed=() path
@@ -452,6 +635,8 @@ check_system() {
         echo "ok: man 6 tavro"
     fi
 
+    run_autopkgtests
+
     purge_package || fail "apt-get purge tavro failed"
     [ "$(package_status)" != installed ] || fail "tavro is still installed after apt-get purge"
     local i left=()
@@ -473,9 +658,11 @@ check_system() {
 case $check in
 launcher) check_launcher ;;
 missing-asset) check_missing_asset ;;
-desktop) check_desktop ;;
+menu) check_menu ;;
+deb) check_deb ;;
 package) check_package ;;
 lintian) check_lintian ;;
+reproducible) check_reproducible ;;
 system) check_system ;;
 *) fail "unknown check '$check'" ;;
 esac

@@ -449,27 +449,36 @@ def sign(v):
 
 
 def scenario_keypad(g):
-    speed = g.layout.speed
     g.wait_selection()
     choose(g, "creme")
     g.focus()
-    scene = wait_sitting(g, "creme", g.layout.coin_start_rect[:2])
+    walk_each_way(g, wait_sitting(g, "creme", g.layout.coin_start_rect[:2]))
+
+
+def walk_each_way(g, scene, name=lambda key: key):
+    """From a sitting cat's scene, walks it with each keypad key in turn,
+    holding the key named name(key) (another name of the same key, say), until
+    it moves, then lets go until it sits; checks the direction it shows and
+    how far it went. Returns the last scene."""
+    speed = g.layout.speed
     # Rightwards first: the cat stays clear of the coin on the left.
     for key in ["KP_6", "KP_9", "KP_3", "KP_8", "KP_2", "KP_7", "KP_1", "KP_4"]:
         sx, sy, direction = KEYPAD[key]
         start = scene.cat_at
-        with g.game.holding(key):
-            moving = g.wait_play(f"the cat to move on {key}", lambda s: s.cat_at != start,
+        with g.game.holding(name(key)):
+            moving = g.wait_play(f"the cat to move on {name(key)}", lambda s: s.cat_at != start,
                                  sheets=["creme"], coin_hint=scene.coin_at)
         if moving.frame[:2] != ("walk", direction):
-            raise Failure(f"{key} shows {moving.frame}, not the walk of direction {direction}")
+            raise Failure(f"{name(key)} shows {moving.frame}, not the walk of direction "
+                          f"{direction}")
         scene = wait_sitting(g, "creme", moving.coin_at)
         dx, dy = scene.cat_at[0] - start[0], scene.cat_at[1] - start[1]
         steps = max(abs(dx), abs(dy)) // speed
         if (sign(dx), sign(dy)) != (sx, sy) or dx % speed or dy % speed or \
                 (sx and sy and abs(dx) != abs(dy)) or steps < 1:
-            raise Failure(f"{key} moved the cat by ({dx}, {dy})")
-        print(f"{key}: moved ({dx}, {dy}), then sat")
+            raise Failure(f"{name(key)} moved the cat by ({dx}, {dy})")
+        print(f"{name(key)}: moved ({dx}, {dy}), then sat")
+    return scene
 
 
 def scenario_other_keys(g):

@@ -30,6 +30,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 import xgame  # noqa: E402
+import summary  # noqa: E402
 import browser as web  # noqa: E402
 
 MAX_DOWNLOAD_BYTES = 2 * 1000 * 1000
@@ -618,14 +619,7 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--graphics", required=True)
     ARGS, rest = parser.parse_known_args()
-    program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
-    result = program.result
-    failed = {t.id() for t, _ in result.failures + result.errors}
-    failed = {name.split(" ")[0] for name in failed}
-    skipped = len(result.skipped)
-    passed = result.testsRun - len(failed) - skipped
-    print(f"web: {passed} passed, {len(failed)} failed, {skipped} skipped")
-    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 and not skipped else 1)
+    sys.exit(summary.run("web", rest))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """The three cats' files: creme.png, mauschen.png and clown.png (the sprite
 sheets), tavro_pic.png, maus_pic.png and clown_pic.png (the selection
 pictures), docs/cats.png (a contact sheet of every frame) and
-packaging/tavro.png (the launcher icon).
+packaging/tavro.png and packaging/icons/ (the launcher icon at every size).
 
 Every pose is drawn once, on a canvas of (material, shade) pixels, and each
 cat's palette colours it, so creme, mauschen and clown share every outline
@@ -11,6 +11,7 @@ and differ only in coat, markings and eyes. The drawings are elsewhere:
     cat_poses.py     every sheet pose, and which row each one fills
     cat_heads.py     the head grids the poses stamp
     cat_portrait.py  the selection picture and the icon's head
+    cat_icons.py     the icon's head drawn again for 16, 22 and 24 pixels
     cat_coats.py     the palettes and the marking functions
     cat_canvas.py    the canvas: parts, shading, outline, colouring
 
@@ -24,6 +25,7 @@ from PIL import Image
 
 import font
 from cat_canvas import CELL
+from cat_icons import small_icon
 from cat_portrait import head_icon, portrait
 from cat_poses import sheet_cells
 from pix import enlarge, save_png
@@ -81,9 +83,13 @@ def contact_sheet(sheets, pics):
 PNG_LEVEL = 6
 
 
-# Launcher icon sizes drawn as whole enlargements of the 32 x 32 head
-# (128 x 128 is packaging/tavro.png, also the window icon).
-ICON_SIZES = (32, 64, 192, 256, 512)
+# The launcher icon at every size desktops and the web page use: size ->
+# (the drawing it is made from, whole enlargement). The 32 x 32 head is
+# drawn with the portrait; 16, 22 and 24 are drawn by hand (cat_icons.py).
+# 128 x 128 is packaging/tavro.png, also the window icon; every other size
+# is packaging/icons/tavro-SIZE.png.
+ICONS = {16: (16, 1), 22: (22, 1), 24: (24, 1), 32: (32, 1), 48: (24, 2), 64: (32, 2),
+         128: (32, 4), 192: (32, 6), 256: (32, 8), 512: (32, 16)}
 
 
 def build(graphics_dir, docs_dir, packaging_dir):
@@ -106,14 +112,14 @@ def build(graphics_dir, docs_dir, packaging_dir):
         sheets.append((cat, sheet))
         pics.append(img)
     save_png(contact_sheet(sheets, pics), pathlib.Path(docs_dir) / "cats.png", PNG_LEVEL)
-    icon = head_icon().image("creme")
-    save_png(enlarge(icon, 4), pathlib.Path(packaging_dir) / "tavro.png", PNG_LEVEL)
-    # The same head at the other sizes that are whole enlargements of it, for
-    # desktops and the web page.
-    for size in ICON_SIZES:
-        save_png(enlarge(icon, size // icon.width),
-                 pathlib.Path(packaging_dir) / "icons" / ("tavro-%d.png" % size), PNG_LEVEL)
-
+    head = head_icon().image("creme")
+    packaging_dir = pathlib.Path(packaging_dir)
+    (packaging_dir / "icons").mkdir(parents=True, exist_ok=True)
+    for size, (drawn, factor) in ICONS.items():
+        icon = enlarge(head if drawn == 32 else small_icon(drawn), factor)
+        assert icon.size == (size, size), size
+        name = "tavro.png" if size == 128 else "icons/tavro-%d.png" % size
+        save_png(icon, packaging_dir / name, PNG_LEVEL)
 
 if __name__ == "__main__":
     root = pathlib.Path(__file__).resolve().parents[2]
