@@ -10,12 +10,13 @@
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// SDL's own present in the page converts every pixel of the window on each
-// call, whatever areas it is given. This puts only the areas into the
-// canvas: each row of each area is copied from the surface (32 bits a pixel,
-// red first in memory, the fourth byte unused) into an ImageData of the
-// canvas's size kept between calls, made opaque, and handed to putImageData
-// with that area as its dirty rectangle.
+// SDL's own present in the page converts every pixel of the window in
+// JavaScript on each call, whatever areas it is given. This copies only the
+// areas from the surface (32 bits a pixel, red first in memory, the fourth
+// byte unused) into an ImageData of the canvas's size, kept between calls,
+// and makes them opaque; then one putImageData a pass puts the box around
+// them on the canvas (none at all when nothing changed), which the browser
+// copies natively.
 // clang-format off
 EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int pitch,
                                   const void* areas, int count), {
@@ -31,6 +32,10 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
     const words = shown.words;
     const stride = pitch >> 2;
     const first = pixels >> 2;
+    let left = width;
+    let top = height;
+    let right = 0;
+    let bottom = 0;
     for (let k = 0; k < count; ++k) {
         const x = HEAP32[(areas >> 2) + 4 * k];
         const y = HEAP32[(areas >> 2) + 4 * k + 1];
@@ -44,8 +49,13 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
                 words[i] |= 0xff000000;
             }
         }
-        shown.context.putImageData(shown.image, 0, 0, x, y, w, h);
+        left = Math.min(left, x);
+        top = Math.min(top, y);
+        right = Math.max(right, x + w);
+        bottom = Math.max(bottom, y + h);
     }
+    shown.context.putImageData(shown.image, 0, 0, left, top, Math.max(right - left, 0),
+                               Math.max(bottom - top, 0));
 });
 // clang-format on
 #endif
@@ -54,9 +64,6 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
 
 void present(SDL_Window& window, std::span<const SDL_Rect> areas)
 {
-    if (areas.empty()) {
-        return;
-    }
 #ifdef __EMSCRIPTEN__
     SDL_ClearError();
     const SDL_Surface* screen = SDL_GetWindowSurface(&window);
@@ -66,6 +73,9 @@ void present(SDL_Window& window, std::span<const SDL_Rect> areas)
     put_areas_on_canvas(screen->pixels, screen->w, screen->h, screen->pitch, areas.data(),
                         static_cast<int>(areas.size()));
 #else
+    if (areas.empty()) {
+        return;
+    }
     SDL_ClearError();
     if (SDL_UpdateWindowSurfaceRects(&window, areas.data(), static_cast<int>(areas.size())) != 0) {
         throw Failure("cannot show the window: " + sdl_reason());

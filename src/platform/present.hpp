@@ -5,9 +5,10 @@
 
 #include <span>
 
-// Shows the given areas of the window's surface in the window; nothing at
-// all for none. In the browser they go straight into the page's canvas, the
-// rest of the canvas keeping what it shows. Throws Failure.
+// Shows the given areas of the window's surface in the window; on the
+// desktop nothing at all for none. In the browser they go straight into the
+// page's canvas, the rest of it keeping what it shows, with one putImageData
+// a pass, also when there is nothing to show. Throws Failure.
 void present(SDL_Window& window, std::span<const SDL_Rect> areas);
 
 // The window shows nothing of what it showed before, or may not: it was
