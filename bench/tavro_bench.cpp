@@ -56,7 +56,7 @@ struct Target {
 const Target targets[] = {
     {"selection_pass", "floor/frame_memcpy", 1.25},
     {"play_step", "floor/frame_memcpy", 1.25},
-    {"play_step_changes", "play_step", 0.35},
+    {"play_step_changes", "play_step", 0.15},
     {"create_cat/creme.png", "floor/create_cat/creme.png", 1.3},
     {"create_cat/mauschen.png", "floor/create_cat/mauschen.png", 1.3},
     {"create_cat/clown.png", "floor/create_cat/clown.png", 1.3},
