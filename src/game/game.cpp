@@ -124,8 +124,8 @@ std::vector<Image> cut_coins(Uint32 screen_format)
 SheetCell cat_cell(const CatFrame& frame)
 {
     // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
-    const int columns = cat_cut.frames_right;
-    const auto in_run = [columns](int first_row, int k) {
+    constexpr int columns = cat_cut.frames_right;
+    const auto in_run = [](int first_row, int k) {
         return SheetCell{k % columns, first_row + k / columns};
     };
     switch (frame.pose) {

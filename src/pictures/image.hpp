@@ -77,9 +77,3 @@ private:
     std::vector<Run> runs_;
     bool has_runs_ = false;
 };
-
-// A text as SDL_ttf renders it without antialiasing (8 bits a pixel, the
-// background keyed out) made a picture: in the screen's own layout with the
-// same key, drawn by copying its runs, when that shows exactly the same
-// pixels (SDL looks each 8-bit pixel up in its palette); otherwise as it is.
-Image text_picture(SurfacePtr rendered, Uint32 screen_format);
