@@ -15,7 +15,7 @@ namespace {
 // areas from the surface (32 bits a pixel, red first in memory, the fourth
 // byte unused) into an ImageData of the canvas's size, kept between calls,
 // and makes them opaque; then one putImageData a pass puts the box around
-// them on the canvas (none at all when nothing changed), which the browser
+// them on the canvas (an empty one when nothing changed), which the browser
 // copies natively.
 // clang-format off
 EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int pitch,
@@ -26,7 +26,11 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
         shown.image.height !== height) {
         const context = canvas.getContext("2d");
         const image = context.createImageData(width, height);
-        shown = { canvas, context, image, words: new Uint32Array(image.data.buffer) };
+        shown = { canvas, context, image, words: new Uint32Array(image.data.buffer),
+                  restored: false };
+        // A browser may drop a canvas's pixels and give it back blank: the
+        // kept picture, always the whole frame, goes on it again.
+        canvas.addEventListener("contextrestored", () => { shown.restored = true; });
         Module["tavroShown"] = shown;
     }
     const words = shown.words;
@@ -53,6 +57,13 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
         top = Math.min(top, y);
         right = Math.max(right, x + w);
         bottom = Math.max(bottom, y + h);
+    }
+    if (shown.restored) {
+        shown.restored = false;
+        left = 0;
+        top = 0;
+        right = width;
+        bottom = height;
     }
     shown.context.putImageData(shown.image, 0, 0, left, top, Math.max(right - left, 0),
                                Math.max(bottom - top, 0));
