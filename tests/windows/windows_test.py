@@ -51,7 +51,11 @@ import faults  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
 PROGRAM = "tavro.exe"
-PASS_RATE = (58.0, 62.0)
+MIN_PASS_RATE = 58.0
+# The slope of the steps is read against screenshot times, each known only
+# to within the time a screenshot takes: it may come out this much above
+# the most passes the frame clock allows.
+PASS_RATE_SLACK = 1.01
 BOOT_S = 300.0  # making the Wine prefix, on a slow machine
 # The coin turns one frame every 10 passes (src/rules/coin.hpp).
 PASSES_PER_COIN_FRAME = 10
@@ -427,7 +431,7 @@ class Keypad(WineTest):
             play_test.scenario_other_keys(g)
             self.close_cleanly(g)
 
-    def test_four_pixels_a_pass_at_58_to_62_passes_a_second(self):
+    def test_four_pixels_a_pass_at_58_passes_a_second_up_to_the_clocks_limit(self):
         speed = self.layout.speed
         with self.game() as g:
             g.wait_selection()
@@ -485,8 +489,10 @@ class Keypad(WineTest):
             figure(f"{rate:.2f} passes a second while walking, {steps} passes over "
                    f"{passes[-1][0] - passes[0][0]:.2f} s in {n} screenshots; the coin turned "
                    f"{turned} frames")
-            self.assertGreaterEqual(rate, PASS_RATE[0])
-            self.assertLessEqual(rate, PASS_RATE[1])
+            # A pass takes the frame clock's period at least: 1000 // frame_rate ms.
+            most = 1000.0 / (1000 // self.layout.frame_rate)
+            self.assertGreaterEqual(rate, MIN_PASS_RATE)
+            self.assertLessEqual(rate, most * PASS_RATE_SLACK)
             self.close_cleanly(g)
 
 
