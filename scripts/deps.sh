@@ -16,7 +16,7 @@ test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     xvfb xdotool x11-utils imagemagick valgrind python3 python3-pil python3-fonttools
     desktop-file-utils lintian man-db)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
-browser_packages=(chromium chromium-driver python3-selenium)
+browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
