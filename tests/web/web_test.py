@@ -1075,6 +1075,9 @@ class TouchPad(PageTest):
                 at = self.stays(cat, moved, dx, dy, self.resting(cat, cycle))
         sit = [k for k in self.f.frames[cat] if k[0] == "sit"]
         play = [k for k in self.f.frames[cat] if k[0] == "play"]
+        # Keypad 5 plays only once the walk cycle has ended and the cat sits
+        # (held during a walk cycle, it keeps the cycle going).
+        self.wait_picture("the cat sitting", lambda p: self.find_cat(p, cat, [at], sit))
         self.hold(0, 5)
         try:
             self.wait_picture("the cat playing", lambda p: self.find_cat(p, cat, [at], play))
