@@ -1239,8 +1239,16 @@ class Installed(unittest.TestCase):
         self.b.wait_first_pass()
         self.assertEqual((self.version(), self.b.js("return window.tavroVersion || null")),
                          ("2", "2"))
-        web.poll("the new version kept, the old one dropped", lambda: True if (
-            lambda kept: kept and len(kept[0]) == 1 and kept[0] != names)(self.kept()) else None)
+        # The browser installs the new worker when it gets round to it, which
+        # a page asking it questions all the time can put off on a busy
+        # machine: this asks once a second.
+        def renewed():
+            kept = self.kept()
+            if len(kept[0]) == 1 and kept[0] != names:
+                return True
+            time.sleep(1)
+            return None
+        web.poll("the new version kept, the old one dropped", renewed)
         self.serving(False)
         self.b.open(self.url())
         self.b.wait_first_pass()
