@@ -553,6 +553,7 @@ class Site(PageTest):
         # unzip does. Reloading shows the new page and runs the new code.
         folder = os.path.join(self.f.root, "returning")
         unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), folder)
+        self.b.open("about:blank")  # no game running in the other browser meanwhile
         player = web.Browser(http_cache=True)
         try:
             player.open(self.f.server.url("returning/index.html"))
@@ -1153,6 +1154,7 @@ class Installed(unittest.TestCase):
 
     def setUp(self):
         self.f = FIXTURE
+        FIXTURE.browser.open("about:blank")  # no game running in the other browser meanwhile
         self.folder = tempfile.mkdtemp(prefix="tavro-offline-")
         unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
         self.port = web.free_port()
