@@ -7,10 +7,10 @@ input pipeline (DevTools Input events, the same path chromedriver's actions
 take), the canvas's pixels read together with the number of passes the game
 has shown so far, and the page's console.
 
-A script added before every page load counts the passes: the game shows
-each pass with one putImageData on its canvas, so every call is recorded
-with the animation frame's time, the wall-clock time and the game's own
-clock of that pass. It also counts animation frames, which lets a test wait
+A script added before every page load counts the passes: the game sets
+Module.passClock, its own clock, at the start of every pass (src/main.cpp),
+whatever the pass then draws, and every setting is recorded with the
+animation frame's time, the wall-clock time and that clock. It also counts animation frames, which lets a test wait
 for frames to go by without sleeping, records every value the progress bar
 shows, and gathers uncaught errors.
 """
@@ -42,15 +42,17 @@ PAGE_HOOKS = r"""
 (() => {
   const probe = { passes: [], frames: 0, errors: [], progress: [] };
   window.__tavroProbe = probe;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (this.canvas && this.canvas.id === "canvas") {
-      const clock = window.Module ? window.Module.passClock : undefined;
-      probe.passes.push([document.timeline.currentTime, performance.now(),
-                         typeof clock === "number" ? clock : null]);
-    }
-    return put.apply(this, args);
-  };
+  // The page makes window.Module; the game's script takes it over.
+  let game;
+  Object.defineProperty(window, "Module", { configurable: true, get: () => game, set(m) {
+    game = m;
+    if (!m || Object.getOwnPropertyDescriptor(m, "passClock")) return;
+    let clock;
+    Object.defineProperty(m, "passClock", { configurable: true, get: () => clock, set(v) {
+      clock = v;
+      probe.passes.push([document.timeline.currentTime, performance.now(), v]);
+    } });
+  } });
   const bar = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, "value");
   Object.defineProperty(HTMLProgressElement.prototype, "value", {
     get() { return bar.get.call(this); },
