@@ -1,6 +1,6 @@
 # The browser build (Emscripten, through scripts/build-web.sh): the same game
 # and sources, linked to tavro.js + tavro.wasm, the art packed into
-# tavro.data, and the page from web/ next to them in the build folder.
+# tavro.data, and from them and web/ the site in build-web/tavro-web/.
 # The tests, the benchmark and the install rules are for the desktop build.
 
 set(TAVRO_TESTS OFF)
@@ -22,15 +22,21 @@ target_link_options(tavro PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/graphics@/graphics")
 set_property(TARGET tavro APPEND PROPERTY LINK_DEPENDS ${tavro_graphics})
 
-# The page: every file of web/ copied next to the game.
+# The site a player's server serves, in a folder of its own: the game as
+# linked, the page of web/ with its manifest and service worker, and the
+# launcher icons; the same folder zipped (web/make_site.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 file(GLOB tavro_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-set(tavro_page_copies)
-foreach(file IN LISTS tavro_page_files)
-  get_filename_component(name ${file} NAME)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${CMAKE_BINARY_DIR}/${name}
-    DEPENDS ${file}
-    COMMENT "Copying the page's ${name}")
-  list(APPEND tavro_page_copies ${CMAKE_BINARY_DIR}/${name})
-endforeach()
-add_custom_target(tavro_page ALL DEPENDS ${tavro_page_copies})
+set(tavro_icons ${PROJECT_SOURCE_DIR}/packaging/icons/tavro-192.png
+  ${PROJECT_SOURCE_DIR}/packaging/icons/tavro-512.png)
+# The zip is written afresh every time; a file of the folder only when it changed.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/tavro-web.zip
+  BYPRODUCTS ${CMAKE_BINARY_DIR}/tavro-web/index.html
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/web/make_site.py
+    --game ${CMAKE_BINARY_DIR} --page ${PROJECT_SOURCE_DIR}/web
+    --icons ${PROJECT_SOURCE_DIR}/packaging/icons
+    --out ${CMAKE_BINARY_DIR}/tavro-web --zip ${CMAKE_BINARY_DIR}/tavro-web.zip
+  DEPENDS tavro $<TARGET_FILE:tavro> ${tavro_page_files} ${tavro_icons}
+  COMMENT "Making the site: tavro-web/ and tavro-web.zip")
+add_custom_target(tavro_site ALL DEPENDS ${CMAKE_BINARY_DIR}/tavro-web.zip)

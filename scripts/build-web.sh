@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds tavro for the browser: build-web/index.html with tavro.js, tavro.wasm
-# and tavro.data, and build-web/tavro-web.zip holding those files.
+# Builds tavro for the browser: the site in build-web/tavro-web/ (index.html,
+# the game's code and art, its manifest, icons and service worker) and
+# build-web/tavro-web.zip holding that folder.
 #
 # Installs the Debian packages it misses (Emscripten and its build tools),
 # then builds the libraries the game links (zlib, libpng, libjpeg-turbo,
@@ -102,26 +103,14 @@ emcmake cmake --preset web "${fresh[@]}" \
 rm -f "$log"
 cmake --build --preset web --parallel "$jobs"
 
-# ---- the package: the folder as static files -----------------------------------------------
-player_files=(index.html tavro.js tavro.wasm tavro.data)
-for f in "${player_files[@]}"; do
-    [ -f "$out/$f" ] || fail "$out/$f was not built"
-done
-/usr/bin/python3 - "$out" "${player_files[@]}" <<'EOF'
-import os, sys, zipfile
-folder, names = sys.argv[1], sys.argv[2:]
-target = os.path.join(folder, "tavro-web.zip")
-with zipfile.ZipFile(target + ".tmp", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as pack:
-    for name in names:
-        info = zipfile.ZipInfo("tavro-web/" + name, date_time=(1980, 1, 1, 0, 0, 0))
-        info.external_attr = 0o644 << 16
-        info.compress_type = zipfile.ZIP_DEFLATED
-        with open(os.path.join(folder, name), "rb") as f:
-            pack.writestr(info, f.read())
-os.replace(target + ".tmp", target)
-EOF
+# ---- the site: the folder a server serves, and its zip ------------------------------------
+# CMake made both (web/make_site.py): build-web/tavro-web/ holds exactly what a
+# player downloads, and tavro-web.zip holds exactly that folder.
+site="$out/tavro-web"
+[ -f "$site/index.html" ] && [ -f "$site/sw.js" ] && [ -f "$out/tavro-web.zip" ] ||
+    fail "the site in $site was not made"
 total=0
-for f in "${player_files[@]}"; do
-    total=$((total + $(stat -c %s "$out/$f")))
+for f in "$site"/*; do
+    total=$((total + $(stat -c %s "$f")))
 done
-say "done: $out/index.html ($total bytes for a player to download), $out/tavro-web.zip"
+say "done: $site/ ($total bytes for a player to download), $out/tavro-web.zip"

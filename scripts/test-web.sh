@@ -17,7 +17,7 @@ cd "$root"
 for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool xwininfo import; do
     command -v "$tool" >/dev/null || { echo "test-web: $tool is missing" >&2; exit 1; }
 done
-/usr/bin/python3 -c 'import selenium, PIL' || { echo "test-web: python3-selenium or python3-pil is missing" >&2; exit 1; }
+/usr/bin/python3 -c 'import selenium, PIL, brotli' || { echo "test-web: python3-selenium, python3-pil or python3-brotli is missing" >&2; exit 1; }
 
 # The desktop game (a Release build like play.sh's), and the tool that reads its layout.
 desktop="$root/build-tests"

@@ -16,6 +16,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "pass_pacer.hpp"
 #endif
 
 #include "failure.hpp"
@@ -122,6 +124,21 @@ int wheel_steps(float precise_y)
     const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(precise_y))));
     return precise_y > 0.0F ? steps : -steps;
 }
+
+// The browser hands SDL pointer positions in whole CSS pixels, which at a
+// scale below 1 (a phone) are several game pixels wide, and SDL rounds them
+// down once more. The page works out the game pixel under the pointer from
+// the exact position of the same events and leaves it in Module.pointer;
+// where it has one, that is the mouse position.
+// clang-format off
+EM_JS(void, page_pointer, (int* x, int* y), {
+    const at = Module["pointer"];
+    if (at) {
+        HEAP32[x >> 2] = at[0];
+        HEAP32[y >> 2] = at[1];
+    }
+});
+// clang-format on
 #endif
 
 // One batch: pump once, then take everything that is queued.
@@ -175,6 +192,9 @@ bool run_one_pass(Session& session)
     }
     Point mouse;
     SDL_GetMouseState(&mouse.x, &mouse.y);
+#ifdef __EMSCRIPTEN__
+    page_pointer(&mouse.x, &mouse.y);
+#endif
     const KeySnapshot pressed = held_keypad_keys(SDL_GetKeyboardState(nullptr));
 
     // ---- update and draw --------------------------------------------------------
@@ -230,32 +250,46 @@ int run()
     return 0;  // shutdown: state, window and platform close in that order
 }
 #else
-// In the browser the page owns the loop: one pass per animation frame, which
-// the browser paces by the display, with the frame clock still keeping
-// passes at least 1000 / frame_rate ms apart. The clock reads the frame's own
-// time, which is steady; the time the callback happens to run at varies by a
-// few milliseconds from frame to frame.
+// In the browser the page owns the loop: the browser calls web_pass once per
+// animation frame, at the display's rate, and the pacer runs a pass in the
+// frames that keep the game at frame_rate passes a second of its clock
+// (pass_pacer.hpp). The clock reads the frame's own time, which is steady;
+// the time the callback happens to run at varies by a few milliseconds from
+// frame to frame.
 // clang-format off
 EM_JS(double, animation_frame_time, (), {
     const t = document.timeline ? document.timeline.currentTime : null;
     return typeof t === "number" ? t : performance.now();
 });
+// The game's clock of the pass being shown, for the page and whoever
+// measures it.
+EM_JS(void, show_pass_clock, (double ms), {
+    Module["passClock"] = ms;
+});
 // clang-format on
 
+struct WebLoop {
+    Session session;
+    PassPacer pacer{frame_rate};
+};
+
 // Lives from main() until the loop ends; the page outlives both.
-std::unique_ptr<Session> web_session;
+std::unique_ptr<WebLoop> web_loop;
 
 void stop_web_loop()
 {
     emscripten_cancel_main_loop();
-    web_session.reset();  // state, window and platform close in that order
+    web_loop.reset();  // state, window and platform close in that order
 }
 
 void web_pass(void* /*unused*/)
 {
     try {
-        if (web_session->clock.due(animation_frame_time(), frame_rate) &&
-            !run_one_pass(*web_session)) {
+        if (!web_loop->pacer.due(animation_frame_time())) {
+            return;
+        }
+        show_pass_clock(web_loop->pacer.clock_ms());
+        if (!run_one_pass(web_loop->session)) {
             stop_web_loop();
         }
     } catch (const std::exception& failure) {
@@ -266,7 +300,7 @@ void web_pass(void* /*unused*/)
 
 int run()
 {
-    web_session = std::make_unique<Session>();
+    web_loop = std::make_unique<WebLoop>();
     // fps 0: the browser's animation frames; main() returns and the page
     // keeps running the loop.
     emscripten_set_main_loop_arg(web_pass, nullptr, 0, false);

@@ -17,25 +17,6 @@ public:
         last_ = SDL_GetTicks64();
     }
 
-#ifdef __EMSCRIPTEN__
-    // For a loop woken by the display: whether a pass may run at `now_ms`,
-    // at least 1000 / rate ms after the last one that ran.
-    bool due(double now_ms, int rate)
-    {
-        const double period = static_cast<double>(1000 / rate);
-        if (passed_ && now_ms - last_ms_ < period) {
-            return false;
-        }
-        passed_ = true;
-        last_ms_ = now_ms;
-        return true;
-    }
-#endif
-
 private:
     Uint64 last_;
-#ifdef __EMSCRIPTEN__
-    bool passed_ = false;
-    double last_ms_ = 0.0;
-#endif
 };

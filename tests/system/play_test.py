@@ -26,6 +26,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import xgame  # noqa: E402
 from xgame import Failure, inside  # noqa: E402
+from sprites import Sprite, cat_frames, cut, non_black  # noqa: E402
 
 SCORES = range(0, 12)  # score texts the reader knows
 
@@ -58,35 +59,6 @@ def picture(shot):
 
 # ---- pictures built from the asset files --------------------------------------------
 
-class Sprite:
-    """A frame as the game draws it: opaque colours, black keyed out."""
-
-    def __init__(self, rgb, mask, label=None):
-        self.rgb = rgb
-        self.mask = mask
-        self.label = label
-        self.size = rgb.size
-        self.box = mask.getbbox() or (0, 0, 0, 0)  # the pixels that show
-
-    def draw(self, canvas, at):
-        canvas.paste(self.rgb, at, self.mask)
-
-
-def _non_black(rgb):
-    r, g, b = rgb.split()
-    return ImageChops.lighter(ImageChops.lighter(r, g), b).point(lambda v: 255 if v else 0)
-
-
-def cut(sheet, grid, column, row, label=None):
-    """One cell of an xgame.Cut grid (column from 0, row from 1) made opaque on
-    black, enlarged, keyed."""
-    cw, ch = sheet.width // grid.columns, sheet.height // grid.rows
-    cell = sheet.crop((column * cw, (row - 1) * ch, (column + 1) * cw, row * ch))
-    opaque = Image.alpha_composite(Image.new("RGBA", cell.size, (0, 0, 0, 255)), cell)
-    big = opaque.convert("RGB").resize((cw * grid.scale, ch * grid.scale), Image.NEAREST)
-    return Sprite(big, _non_black(big), label)
-
-
 class Assets:
     def __init__(self, layout, graphics, reference, scratch):
         def load(name):
@@ -107,7 +79,7 @@ class Assets:
         for cat in layout.cats.values():
             pic = load(cat.picture)
             rgb = pic.convert("RGB")
-            shown = ImageChops.multiply(_non_black(rgb), pic.getchannel("A"))
+            shown = ImageChops.multiply(non_black(rgb), pic.getchannel("A"))
             self.selection.paste(rgb, cat.picture_rect[:2], shown)
 
         # Play screen. The meadow is a JPEG: take it as SDL2_image decodes it.
@@ -121,18 +93,8 @@ class Assets:
         self.coins = [cut(coin_sheet, layout.coin_cut, column, row, label=k)
                       for k, (column, row) in enumerate(layout.coin_cells)]
 
-        self.cats = {}
-        for name, cat in layout.cats.items():
-            image = load(cat.sheet)
-            frames = []
-            for k, (column, row) in enumerate(layout.cat_sit_cells):
-                frames.append(cut(image, layout.cat_cut, column, row, ("sit", k)))
-            for d, cycle in enumerate(layout.cat_walk_cells):
-                for k, (column, row) in enumerate(cycle):
-                    frames.append(cut(image, layout.cat_cut, column, row, ("walk", d, k)))
-            for k, (column, row) in enumerate(layout.cat_play_cells):
-                frames.append(cut(image, layout.cat_cut, column, row, ("play", k)))
-            self.cats[name] = frames
+        self.cats = {name: list(cat_frames(layout, load(cat.sheet)).values())
+                     for name, cat in layout.cats.items()}
 
         prefix = os.path.join(scratch, "score")
         run_reference("text", os.path.join(graphics, "Pixeltype.ttf"), str(layout.font_size),

@@ -7,23 +7,26 @@ input pipeline (DevTools Input events, the same path chromedriver's actions
 take), the canvas's pixels read together with the number of passes the game
 has shown so far, and the page's console.
 
-A script added before every page load counts the passes: the game shows
-each pass with one putImageData on its canvas, so every call is recorded
-with the animation frame's time and the wall-clock time. It also counts
-animation frames, which lets a test wait for frames to go by without
-sleeping, and gathers uncaught errors.
+A script added before every page load counts the passes: the game sets
+Module.passClock, its own clock, at the start of every pass (src/main.cpp),
+whatever the pass then draws, and every setting is recorded with the
+animation frame's time, the wall-clock time and that clock. It also counts animation frames, which lets a test wait
+for frames to go by without sleeping, records every value the progress bar
+shows, and gathers uncaught errors.
 """
 
 import base64
 import functools
+import gzip
 import http.server
 import io
 import os
 import shutil
+import socket
 import tempfile
 import sys
 import threading
-import time
+import urllib.request
 
 from PIL import Image
 from selenium import webdriver
@@ -37,21 +40,76 @@ from xgame import WAIT_S, Failure, poll  # noqa: E402
 
 PAGE_HOOKS = r"""
 (() => {
-  const probe = { passes: [], frames: 0, errors: [] };
+  const probe = { passes: [], frames: 0, errors: [], progress: [] };
   window.__tavroProbe = probe;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (this.canvas && this.canvas.id === "canvas") {
-      probe.passes.push([document.timeline.currentTime, performance.now()]);
-    }
-    return put.apply(this, args);
-  };
+  // The page makes window.Module; the game's script takes it over.
+  let game;
+  Object.defineProperty(window, "Module", { configurable: true, get: () => game, set(m) {
+    game = m;
+    if (!m || Object.getOwnPropertyDescriptor(m, "passClock")) return;
+    let clock;
+    Object.defineProperty(m, "passClock", { configurable: true, get: () => clock, set(v) {
+      clock = v;
+      probe.passes.push([document.timeline.currentTime, performance.now(), v]);
+    } });
+  } });
+  const bar = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, "value");
+  Object.defineProperty(HTMLProgressElement.prototype, "value", {
+    get() { return bar.get.call(this); },
+    set(v) { bar.set.call(this, v); probe.progress.push([performance.now(), bar.get.call(this)]); },
+  });
   const tick = () => { probe.frames += 1; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
+  probe.visibility = [];
+  document.addEventListener("visibilitychange",
+    () => probe.visibility.push([document.visibilityState, performance.now()]));
   addEventListener("error", (e) => probe.errors.push(String(e.message)));
   addEventListener("unhandledrejection", (e) => probe.errors.push(String(e.reason)));
 })();
 """
+
+
+def display_script(hz):
+    """A script to add before a page loads (Browser.add_page_script): a display
+    of `hz` Hz in place of the browser's. requestAnimationFrame runs its
+    callbacks from a timer, with frame times on the boundaries of 1000 / hz
+    ms (the boundary nearest to the timer's firing, and at least one period
+    after the last frame), which document.timeline.currentTime reports too.
+    Like the browser's own, it gives no frames while the page is hidden."""
+    return r"""
+(() => {
+  const period = 1000 / %r;
+  let last = null, timer = null, queue = [], nextId = 1;
+  Object.defineProperty(document.timeline, "currentTime", {
+    configurable: true, get: () => (last === null ? performance.now() : last) });
+  function frame() {
+    timer = null;
+    if (document.hidden) return;
+    let t = Math.round(performance.now() / period) * period;
+    if (last !== null && t < last + period) t = last + period;
+    last = t;
+    const callbacks = queue;
+    queue = [];
+    for (const [, callback] of callbacks) {
+      try { callback(t); } catch (e) { setTimeout(() => { throw e; }); }
+    }
+    if (queue.length) schedule();
+  }
+  function schedule() {
+    if (timer !== null || document.hidden) return;
+    const next = last === null ? performance.now() : last + period;
+    timer = setTimeout(frame, Math.max(0, next - performance.now()));
+  }
+  window.requestAnimationFrame = (callback) => {
+    queue.push([nextId, callback]);
+    schedule();
+    return nextId++;
+  };
+  window.cancelAnimationFrame = (id) => { queue = queue.filter(([n]) => n !== id); };
+  document.addEventListener("visibilitychange", () => { if (!document.hidden && queue.length) schedule(); });
+})();
+""" % (float(hz),)
+
 
 # Keypad digit -> (key, Windows key code) with NumLock off; with it on the
 # key is the digit and the code 96 + digit. The physical key ("code") is
@@ -76,16 +134,51 @@ def find_program(setting, *names):
     raise Failure(f"none of {', '.join(names)} is installed (or set {setting})")
 
 
+def free_port():
+    """A port on 127.0.0.1 that nothing listens on now."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def answers(url):
+    """Whether an HTTP server answers at `url`."""
+    try:
+        with urllib.request.urlopen(url, timeout=5):
+            return True
+    except OSError:
+        return False
+
+
 class Server:
-    """A static file server for `root` on 127.0.0.1, on a free port."""
+    """A static file server for `root` on 127.0.0.1, on a free port or the one
+    given. With `compress` it sends the game's code and art gzipped, as many
+    servers do, with the compressed size as Content-Length."""
 
     class _Quiet(http.server.SimpleHTTPRequestHandler):
+        compress = False
+
         def log_message(self, *args):
             pass
 
-    def __init__(self, root):
-        handler = functools.partial(self._Quiet, directory=root)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        def send_head(self):
+            path = self.translate_path(self.path)
+            if not (self.compress and os.path.isfile(path)
+                    and path.endswith((".js", ".wasm", ".data"))):
+                return super().send_head()
+            with open(path, "rb") as f:
+                body = gzip.compress(f.read())
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
+
+    def __init__(self, root, port=0, compress=False):
+        handler_class = type("Handler", (self._Quiet,), {"compress": compress})
+        handler = functools.partial(handler_class, directory=root)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -102,7 +195,7 @@ class Server:
 class Browser:
     """Headless Chromium with a fresh profile, driven through chromedriver."""
 
-    def __init__(self, width=1400, height=1000):
+    def __init__(self, width=1400, height=1000, service_workers=False, http_cache=False):
         self.profile = tempfile.mkdtemp(prefix="tavro-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find_program("CHROMIUM", "chromium", "chromium-browser")
@@ -126,16 +219,40 @@ class Browser:
         self.driver.set_script_timeout(WAIT_S)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                     {"source": PAGE_HOOKS})
-        # Every load fetches every file, as a player's first visit does.
+        # Every load fetches every file, as a player's first visit does,
+        # unless a test asks for what a returning player has kept.
         self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": not http_cache})
+        self.driver.execute_cdp_cmd("Network.setBypassServiceWorker",
+                                    {"bypass": not service_workers})
         self.held = []
+        self.touches = {}  # id -> (x, y) of the fingers on the screen
 
     def close(self):
         try:
             self.driver.quit()
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+    def add_page_script(self, source):
+        """Runs `source` before every page's own scripts from the next load on;
+        returns what remove_page_script takes."""
+        return self.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]
+
+    def remove_page_script(self, identifier):
+        self.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=identifier)
+
+    def hide_page(self):
+        """Opens a tab in front of the page, which the browser then hides; returns
+        the page's window handle for show_page."""
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        return page
+
+    def show_page(self, page):
+        """Closes the tab in front and shows the page again."""
+        self.driver.close()
+        self.driver.switch_to.window(page)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -150,6 +267,31 @@ class Browser:
         self.release_all()
         self.driver.get(url)
         self.console()
+
+    def emulate(self, width, height, scale=1, mobile=False, touch=False):
+        """A device: a viewport of width x height CSS pixels, `scale` device
+        pixels to one, a phone's or tablet's page handling, a touch screen.
+        Takes effect on the next load."""
+        self.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=scale, mobile=mobile)
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=touch,
+                 maxTouchPoints=5 if touch else 1)
+
+    def stop_emulation(self):
+        self.release_all()
+        self.cdp("Emulation.clearDeviceMetricsOverride")
+        self.cdp("Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def box(self, selector):
+        """(left, top, width, height) of the first element `selector` picks,
+        in CSS pixels of the viewport."""
+        return tuple(self.js("const r = document.querySelector(arguments[0])"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];",
+                             selector))
+
+    def centre(self, selector):
+        left, top, width, height = self.box(selector)
+        return left + width / 2, top + height / 2
 
     def console(self):
         """The console entries since the last call: (level, message) pairs."""
@@ -206,8 +348,10 @@ class Browser:
     # focus, default actions, the page's listeners, then SDL's.
 
     def _viewport_point(self, point):
-        left, top, _, _ = self.canvas_box()
-        return left + point[0] + 0.5, top + point[1] + 0.5
+        """The viewport position of the middle of a game pixel, at any scale."""
+        left, top, width, height = self.canvas_box()
+        w, h = self.js("const c = document.getElementById('canvas'); return [c.width, c.height];")
+        return left + (point[0] + 0.5) * width / w, top + (point[1] + 0.5) * height / h
 
     def press(self, point, button=1):
         """Moves to a canvas position, presses and releases mouse button 1, 2 or 3."""
@@ -269,3 +413,36 @@ class Browser:
                 self.key_up(digit, numlock)
             except WebDriverException:
                 self.held.remove((digit, numlock))
+        for finger in list(self.touches):
+            try:
+                self.finger_up(finger)
+            except WebDriverException:
+                self.touches.pop(finger, None)
+
+    # ---- a touch screen (emulate(..., touch=True)) ------------------------------------
+    # A touchStart or touchMove sends every finger on the screen after the
+    # change; a touchEnd (in Chromium's DevTools) lifts the fingers it lists,
+    # so it lists only the finger that is lifted.
+
+    def _touch(self, kind, fingers):
+        points = [{"x": x, "y": y, "id": n, "radiusX": 1, "radiusY": 1, "force": 1}
+                  for n, (x, y) in fingers.items()]
+        self.cdp("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def finger_down(self, finger, x, y):
+        """Finger number `finger` touches the viewport position (x, y)."""
+        self.touches[finger] = (x, y)
+        self._touch("touchStart", self.touches)
+
+    def finger_move(self, finger, x, y):
+        self.touches[finger] = (x, y)
+        self._touch("touchMove", self.touches)
+
+    def finger_up(self, finger):
+        self._touch("touchEnd", {finger: self.touches.pop(finger)})
+
+    def tap(self, point):
+        """One finger's tap on a game pixel."""
+        x, y = self._viewport_point(point)
+        self.finger_down(0, x, y)
+        self.finger_up(0)

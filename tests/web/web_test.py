@@ -5,7 +5,8 @@ against the desktop game.
     web_test.py --web DIR --game BIN --reference TOOL --graphics DIR [unittest args]
 
 DIR is build-web/ after scripts/build-web.sh; the tests serve what its
-tavro-web.zip holds, as a player's web server would. BIN is a desktop build
+tavro-web.zip holds, unpacked as unzip does, as a player's web server would,
+and check that it holds exactly the site folder DIR/tavro-web/. BIN is a desktop build
 of the same sources and TOOL its tavro_reference: the desktop game runs under
 Xvfb (tests/harness/xgame.py) for the pictures and error lines the page must
 match, and tavro_reference tells where the game puts things.
@@ -16,28 +17,44 @@ printed as "figure:" lines.
 """
 
 import argparse
+import contextlib
+import gzip
+import hashlib
+import json
 import os
+import re
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
+import brotli
 from PIL import Image, ImageChops
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 import xgame  # noqa: E402
 import summary  # noqa: E402
+import sprites  # noqa: E402
 import browser as web  # noqa: E402
 
 MAX_DOWNLOAD_BYTES = 2 * 1000 * 1000
 MAX_FIRST_FRAME_MS = 1000.0
 PASS_RATE = (58.0, 62.0)
 MIN_PASS_GAP_MS = 16.0
-PLAYER_FILES = ["index.html", "tavro.js", "tavro.wasm", "tavro.data"]
+# The site: two files that keep their names, the rest named with a hash of
+# their content (web/make_site.py).
+SITE_KEPT_NAMES = ["index.html", "sw.js"]
+SITE_HASHED = ["tavro.js", "tavro.wasm", "tavro.data", "tavro-192.png", "tavro-512.png",
+               "manifest.webmanifest"]
+HASHED_NAME = re.compile(r"^(?P<stem>.+)\.(?P<hash>[0-9a-f]{10})(?P<ext>\.[a-z]+)$")
+GAME_FILES = ["index.html", "tavro.js", "tavro.wasm", "tavro.data"]  # what the page fetches
 
 # Keypad digit -> (dx, dy) in units of the speed, and the walk cycle it shows
 # (src/rules/movement.cpp).
@@ -56,52 +73,11 @@ def figure(text):
     print(f"figure: {text}", file=sys.stderr, flush=True)
 
 
-# ---- pictures built from the asset files ---------------------------------------------
-
-class Sprite:
-    """A frame as the game draws it: opaque colours, black keyed out."""
-
-    def __init__(self, rgb, label):
-        self.rgb = rgb
-        self.size = rgb.size
-        self.label = label
-        r, g, b = rgb.split()
-        self.mask = ImageChops.lighter(ImageChops.lighter(r, g), b).point(
-            lambda v: 255 if v else 0)
-
-    def shown_at(self, picture, at):
-        """Whether `picture` shows this frame's visible pixels at `at`."""
-        x, y = at
-        if x < 0 or y < 0 or x + self.size[0] > picture.width or y + self.size[1] > picture.height:
-            return False
-        diff = ImageChops.difference(picture.crop((x, y, x + self.size[0], y + self.size[1])),
-                                     self.rgb)
-        r, g, b = diff.split()
-        misses = ImageChops.multiply(ImageChops.lighter(ImageChops.lighter(r, g), b), self.mask)
-        return misses.getbbox() is None
-
-
-def cut(sheet, grid, column, row, label):
-    """One cell (column from 0, row from 1) made opaque on black and enlarged."""
-    cw, ch = sheet.width // grid.columns, sheet.height // grid.rows
-    cell = sheet.crop((column * cw, (row - 1) * ch, (column + 1) * cw, row * ch))
-    opaque = Image.alpha_composite(Image.new("RGBA", cell.size, (0, 0, 0, 255)), cell)
-    big = opaque.convert("RGB").resize((cw * grid.scale, ch * grid.scale), Image.NEAREST)
-    return Sprite(big, label)
-
+# ---- pictures ------------------------------------------------------------------------
 
 def cat_frames(layout, graphics, sheet):
     """label -> Sprite for every frame of one cat: ("sit", k), ("walk", d, k), ("play", k)."""
-    image = Image.open(os.path.join(graphics, sheet)).convert("RGBA")
-    frames = {}
-    for k, (column, row) in enumerate(layout.cat_sit_cells):
-        frames[("sit", k)] = cut(image, layout.cat_cut, column, row, ("sit", k))
-    for d, cycle in enumerate(layout.cat_walk_cells):
-        for k, (column, row) in enumerate(cycle):
-            frames[("walk", d, k)] = cut(image, layout.cat_cut, column, row, ("walk", d, k))
-    for k, (column, row) in enumerate(layout.cat_play_cells):
-        frames[("play", k)] = cut(image, layout.cat_cut, column, row, ("play", k))
-    return frames
+    return sprites.cat_frames(layout, Image.open(os.path.join(graphics, sheet)).convert("RGBA"))
 
 
 def picture_of(shot):
@@ -152,11 +128,11 @@ DAMAGES = {  # case -> (file, damage, failing at start-up)
 
 
 def damage_package(folder, graphics, name, damage):
-    """Damages graphics/<name> inside the packed tavro.data of `folder`; the
-    size stays the same, so the package's table of contents still fits."""
+    """Damages graphics/<name> inside the packed art of the site in `folder`;
+    the size stays the same, so the package's table of contents still fits."""
     with open(os.path.join(graphics, name), "rb") as f:
         original = f.read()
-    data_path = os.path.join(folder, "tavro.data")
+    data_path = os.path.join(folder, site_names(folder)["tavro.data"])
     with open(data_path, "rb") as f:
         packed = f.read()
     at = packed.find(original)
@@ -167,6 +143,71 @@ def damage_package(folder, graphics, name, damage):
     with open(data_path, "wb") as f:
         f.write(packed[:at] + damaged + packed[at + len(original):])
     return damaged
+
+
+# ---- the site ---------------------------------------------------------------------------
+
+def site_names(folder):
+    """What each file of a site folder is called there: {"tavro.wasm":
+    "tavro.0123456789.wasm", "index.html": "index.html", ...}."""
+    names = {}
+    for name in os.listdir(folder):
+        m = HASHED_NAME.match(name)
+        names[m["stem"] + m["ext"] if m else name] = name
+    return names
+
+
+def unzip(package, into):
+    """Unpacks a zip as unzip does: each file dated as the zip says."""
+    with zipfile.ZipFile(package) as z:
+        for info in z.infolist():
+            path = z.extract(info, into)
+            when = time.mktime(info.date_time + (0, 0, -1))
+            os.utime(path, (when, when))
+
+
+def unpack_site(package, folder):
+    """Puts the site of a zip into `folder` as unzip would put it over an
+    older copy: each file written, dated as the zip says."""
+    os.makedirs(folder, exist_ok=True)
+    with zipfile.ZipFile(package) as z:
+        for info in z.infolist():
+            path = os.path.join(folder, info.filename.split("/", 1)[1])
+            with open(path, "wb") as f:
+                f.write(z.read(info))
+            when = time.mktime(info.date_time + (0, 0, -1))
+            os.utime(path, (when, when))
+
+
+def make_version(web_build, out, marker):
+    """Another version of the site in `out` and `out`.zip, made by the build's
+    own tool: the same game, with a page and code that say `marker`."""
+    work = tempfile.mkdtemp(prefix="tavro-version-")
+    try:
+        page, game = os.path.join(work, "page"), os.path.join(work, "game")
+        shutil.copytree(os.path.join(REPO, "web"), page)
+        with open(os.path.join(page, "index.html"), encoding="utf-8") as f:
+            html = f.read()
+        html = html.replace('<meta charset="utf-8">',
+                            f'<meta charset="utf-8">\n<meta name="tavro-version" content="{marker}">', 1)
+        with open(os.path.join(page, "index.html"), "w", encoding="utf-8") as f:
+            f.write(html)
+        os.makedirs(game)
+        for name in ("tavro.wasm", "tavro.data"):
+            shutil.copy(os.path.join(web_build, name), game)
+        with open(os.path.join(web_build, "tavro.js"), encoding="utf-8") as f:
+            code = f.read()
+        with open(os.path.join(game, "tavro.js"), "w", encoding="utf-8") as f:
+            f.write(code + f'\nwindow.tavroVersion = "{marker}";\n')
+        done = subprocess.run(
+            [sys.executable, os.path.join(REPO, "web", "make_site.py"), "--game", game,
+             "--page", page, "--icons", os.path.join(REPO, "packaging", "icons"), "--out", out,
+             "--zip", out + ".zip"], capture_output=True, text=True, timeout=xgame.TOOL_S)
+        if done.returncode != 0:
+            raise xgame.Failure(f"make_site.py failed: {done.stderr.strip()}")
+        return out + ".zip"
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 # ---- what the desktop game shows ------------------------------------------------------
@@ -212,9 +253,7 @@ class Fixture:
         self.layout = xgame.Layout(args.reference, args.graphics)
         self.root = tempfile.mkdtemp(prefix="tavro-web-test-")
         try:
-            package = os.path.join(args.web, "tavro-web.zip")
-            with zipfile.ZipFile(package) as z:
-                z.extractall(self.root)
+            unzip(os.path.join(args.web, "tavro-web.zip"), self.root)
             self.good = os.path.join(self.root, "tavro-web")
             for case, (name, damage, _) in DAMAGES.items():
                 folder = os.path.join(self.root, f"damaged-{case}")
@@ -304,6 +343,35 @@ class PageTest(unittest.TestCase):
         return self.wait_picture(f"{cat} on the meadow at {start}",
                                  lambda p: self.find_cat(p, cat, [start]))
 
+    def measure(self, what, passes=150, hz=None):
+        """Passes a second over the next `passes` passes, by the frames' times:
+        58 to 62, and never two closer than 16 ms by the game's clock. On a
+        display that a test emulates (hz), the frames' times are its."""
+        first = self.b.passes()
+        self.b.wait_passes(passes, since=first)
+        times = self.b.pass_times()[first:]
+        frame = [t[0] for t in times]
+        wall = [t[1] for t in times]
+        clock = [t[2] for t in times]
+        gaps = [b - a for a, b in zip(frame, frame[1:])]
+        wall_gaps = [b - a for a, b in zip(wall, wall[1:])]
+        clock_gaps = [b - a for a, b in zip(clock, clock[1:])]
+        rate = (len(frame) - 1) * 1000.0 / (frame[-1] - frame[0])
+        figure(f"{what}: {rate:.2f} passes/s over {len(frame)} passes; gap between passes "
+               f"{min(clock_gaps):.1f}-{max(clock_gaps):.1f} ms by the game's clock, "
+               f"{min(gaps):.1f}-{max(gaps):.1f} ms by frame time "
+               f"({min(wall_gaps):.1f}-{max(wall_gaps):.1f} ms by wall clock)")
+        self.assertGreaterEqual(rate, PASS_RATE[0])
+        self.assertLessEqual(rate, PASS_RATE[1])
+        self.assertGreaterEqual(min(clock_gaps), MIN_PASS_GAP_MS)
+        if hz is None:
+            # The browser's own 60 Hz: one pass a frame, at most.
+            self.assertGreaterEqual(min(gaps), MIN_PASS_GAP_MS)
+        else:
+            period = 1000.0 / hz
+            off = max(abs(t / period - round(t / period)) for t in frame)
+            self.assertLess(off, 1e-3, f"the frames are not those of a {hz} Hz display")
+
     def wait_forest(self, what):
         forest = self.f.desktop.forest
         return self.wait_picture(what, lambda p: True if difference_box(p, forest) is None
@@ -331,19 +399,32 @@ class Page(PageTest):
         self.assertGreaterEqual(controls[0], top + height, "the controls are not under the canvas")
         self.assertLessEqual(controls[1], controls[2] * 1.5, "the controls take more than a line")
         self.assertTrue(self.b.js("return document.getElementById('loading').hidden"))
+        self.assertTrue(self.b.js("return document.getElementById('pad').hidden"),
+                        "the keypad shows on a screen without touch")
         self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
 
-        # What a player downloads, uncompressed, as the page itself saw it.
+        # What the page fetched to start, uncompressed, as it saw it.
         sizes = self.b.js(
             "const all = performance.getEntriesByType('navigation')"
             ".concat(performance.getEntriesByType('resource'));"
             "return all.map(e => [e.name.split('/').pop(), e.decodedBodySize]);")
         fetched = dict(sizes)
-        for name in PLAYER_FILES:
-            self.assertIn(name, fetched)
-        total = sum(fetched.values())
-        figure(f"download {total} bytes in {len(sizes)} files "
-               + ", ".join(f"{k} {v}" for k, v in sorted(fetched.items())))
+        names = site_names(self.f.good)
+        for name in GAME_FILES:
+            self.assertIn(names[name], fetched)
+        figure(f"the page fetched {sum(fetched.values())} bytes in {len(sizes)} files to start")
+
+        # What a player downloads in all: the whole site, which the service
+        # worker keeps.
+        total = gzipped = brotli_total = 0
+        for name in sorted(os.listdir(self.f.good)):
+            with open(os.path.join(self.f.good, name), "rb") as f:
+                data = f.read()
+            total += len(data)
+            gzipped += len(gzip.compress(data, 9))
+            brotli_total += len(brotli.compress(data))
+        figure(f"download {total} bytes uncompressed, {gzipped} gzipped, "
+               f"{brotli_total} with brotli ({len(names)} files)")
         self.assertLessEqual(total, MAX_DOWNLOAD_BYTES)
 
         first_ms = self.b.pass_times()[0][1]
@@ -352,12 +433,24 @@ class Page(PageTest):
         self.check_clean_console()
 
     def test_progress_bar_while_the_files_load(self):
-        # About 0.8 MB/s: the page takes a couple of seconds to arrive.
+        # About 0.4 MB/s: the page takes a couple of seconds to arrive, and
+        # the bar shows how much of the game has come, whether or not the
+        # server compresses it (then Content-Length is the smaller size).
+        compressing = web.Server(self.f.root, compress=True)
+        try:
+            for server in (self.f.server, compressing):
+                with self.subTest(compressed=server is compressing):
+                    self.load_slowly(server.url("tavro-web/index.html"),
+                                     "gzipping server" if server is compressing else "plain server")
+        finally:
+            compressing.close()
+
+    def load_slowly(self, url, what):
         self.b.cdp("Network.emulateNetworkConditions", offline=False, latency=20,
-                   downloadThroughput=800_000, uploadThroughput=800_000)
+                   downloadThroughput=400_000, uploadThroughput=400_000)
         try:
             self.b.driver.get("about:blank")
-            self.b.js("window.location.href = arguments[0]", self.f.url())
+            self.b.js("window.location.href = arguments[0]", url)
 
             def part_way():
                 state = self.b.js(
@@ -367,12 +460,121 @@ class Page(PageTest):
                 return state if state and not state[0] and 0.05 < state[1] < 0.95 else None
             web.poll("the progress bar part of the way", part_way)
             self.assertEqual(self.b.passes(), 0)
+            self.b.wait_first_pass()
         finally:
             self.b.cdp("Network.emulateNetworkConditions", offline=False, latency=0,
                        downloadThroughput=-1, uploadThroughput=-1)
-        self.b.wait_first_pass()
         self.assertTrue(self.b.js("return document.getElementById('loading').hidden"))
+        shown = self.b.js("return window.__tavroProbe.progress")
+        values = [v for _, v in shown]
+        self.assertEqual(values, sorted(values), "the bar went back")
+        self.assertAlmostEqual(values[-1], 1.0, places=6)
+        # Full only once the script, the code and the art are in, not before.
+        arrived = max(self.b.js(
+            "return performance.getEntriesByType('resource')"
+            ".filter(e => /\\/tavro\\.[0-9a-f]{10}\\.(js|wasm|data)$/.test(e.name))"
+            ".map(e => e.responseEnd);"))
+        full = min(t for t, v in shown if v >= 1.0 - 1e-9)
+        first = self.b.pass_times()[0][1]
+        figure(f"progress bar full {full - arrived:+.0f} ms after the last byte came, "
+               f"{first - full:.0f} ms before the first frame ({what})")
+        self.assertGreaterEqual(full, arrived - 100, "the bar was full before the game had come")
         self.check_clean_console()
+
+
+class Site(PageTest):
+    """The folder a server serves, its zip, and the page opened as a file."""
+
+    def test_the_folder_holds_the_site_and_the_zip_exactly_it(self):
+        folder = os.path.join(self.f.args.web, "tavro-web")
+        names = site_names(folder)
+        self.assertEqual(sorted(names), sorted(SITE_KEPT_NAMES + SITE_HASHED),
+                         f"{folder} holds {sorted(os.listdir(folder))}")
+        for plain, name in names.items():
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            if plain in SITE_HASHED:
+                self.assertEqual(HASHED_NAME.match(name)["hash"],
+                                 hashlib.sha256(data).hexdigest()[:10], f"{name}: another hash")
+        with zipfile.ZipFile(os.path.join(self.f.args.web, "tavro-web.zip")) as z:
+            infos = z.infolist()
+            self.assertEqual(sorted(i.filename for i in infos),
+                             sorted(f"tavro-web/{n}" for n in os.listdir(folder)))
+            for info in infos:
+                path = os.path.join(folder, info.filename.split("/", 1)[1])
+                with open(path, "rb") as f:
+                    self.assertEqual(z.read(info), f.read(), info.filename)
+                # Real dates, the files' own: a server answers "not modified"
+                # only for what did not change.
+                dated = time.mktime(info.date_time + (0, 0, -1))
+                self.assertLess(abs(dated - os.stat(path).st_mtime), 2.5, info.filename)
+
+    def test_the_readmes_serve_command_serves_it(self):
+        with open(os.path.join(REPO, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        m = re.search(r"^python3 -m http\.server --bind 127\.0\.0\.1 (\d+) --directory (\S+)$",
+                      readme, re.M)
+        self.assertIsNotNone(m, "README.md has no serve command")
+        self.assertTrue(os.path.samefile(os.path.join(REPO, m[2]),
+                                         os.path.join(self.f.args.web, "tavro-web")),
+                        f"the README serves {m[2]}, not the site folder")
+        # The same command on a free port.
+        port = web.free_port()
+        command = ["/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", str(port),
+                   "--directory", m[2]]
+        server = xgame.start(command, cwd=REPO, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        try:
+            url = f"http://127.0.0.1:{port}/"
+            web.poll("the README's server to answer", lambda: True if web.answers(url) else None)
+            self.b.open(url)
+            self.b.wait_first_pass()
+            self.wait_forest("the forest screen from the README's server")
+        finally:
+            xgame.stop(server)
+
+    def test_opened_as_a_file_the_page_says_to_serve_it(self):
+        self.b.open("file://" + os.path.join(self.f.good, "index.html"))
+        text = web.poll("the page's message", lambda: self.b.js(
+            "const e = document.getElementById('served');"
+            "return e.hidden ? null : e.textContent.replace(/\\s+/g, ' ');"))
+        self.assertIn("python3 -m http.server --bind 127.0.0.1 8000", text)
+        self.assertIn("http://127.0.0.1:8000/", text)
+        self.assertTrue(self.b.js("return document.getElementById('loading').hidden"))
+        self.assertTrue(self.b.js("return document.getElementById('error').hidden"))
+        fetched = self.b.js("return performance.getEntriesByType('resource')"
+                            ".map(e => e.name.split('/').pop())")
+        names = site_names(self.f.good)
+        for name in ("tavro.js", "tavro.wasm", "tavro.data"):
+            self.assertNotIn(names[name], fetched)
+        self.check_clean_console()
+
+    def test_an_update_reaches_a_returning_player(self):
+        # A player's browser with its HTTP cache (and no service worker): the
+        # site served from its zip, then a new version unpacked over it, as
+        # unzip does. Reloading shows the new page and runs the new code.
+        folder = os.path.join(self.f.root, "returning")
+        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), folder)
+        self.b.open("about:blank")  # no game running in the other browser meanwhile
+        player = web.Browser(http_cache=True)
+        try:
+            player.open(self.f.server.url("returning/index.html"))
+            player.wait_first_pass()
+            self.assertIsNone(player.js("return window.tavroVersion || null"))
+            made = tempfile.mkdtemp(prefix="tavro-update-")
+            try:
+                unpack_site(make_version(self.f.args.web, os.path.join(made, "site"), "2"), folder)
+            finally:
+                shutil.rmtree(made, ignore_errors=True)
+            player.driver.refresh()
+            player.wait_first_pass()
+            self.assertEqual(player.js("return window.tavroVersion || null"), "2",
+                             "the returning player runs the old code")
+            self.assertEqual(player.js(
+                "const m = document.querySelector('meta[name=tavro-version]');"
+                "return m ? m.content : null"), "2", "the returning player sees the old page")
+        finally:
+            player.close()
 
 
 class Screens(PageTest):
@@ -501,28 +703,50 @@ class Keypad(PageTest):
         at = self.layout.cat_start_rect[:2]
         right = [k for k in self.f.frames[cat] if k[0] == "sit" or k[:2] == ("walk", 3)]
         self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
-        self.b.click_element("controls")  # somewhere else on the page
-        self.assertNotEqual(self.b.js("return document.activeElement.id"), "canvas")
-        self.b.key_down(6)
-        n = self.b.wait_passes(15)
-        self.b.key_up(6)
-        self.assertIsNotNone(self.find_cat(self.b.sample()[1], cat, [at]),
-                             "keys reached the game without the focus")
-        self.b.wait_passes(1, since=n)
-        # A click on the meadow (away from the button) gives the focus back.
-        self.b.press((self.layout.width // 2, self.layout.height - 10))
-        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
-        self.b.key_down(6)
-        try:
-            self.wait_picture("the cat walking right again",
-                              lambda p: self.find_cat(p, cat, self.line(at, 1, 0)[1:], right))
-        finally:
+
+        def keys_stay_out():
+            # The keyboard taken elsewhere on the page (as the Tab key does).
+            self.b.js("document.getElementById('fullscreen').focus()")
+            self.assertEqual(self.b.js("return document.activeElement.id"), "fullscreen")
+            self.b.key_down(6)
+            n = self.b.wait_passes(15)
             self.b.key_up(6)
+            self.assertIsNotNone(self.find_cat(self.b.sample()[1], cat, [at]),
+                                 "keys reached the game without the focus")
+            self.b.wait_passes(1, since=n)
+
+        def keys_come_back(what):
+            web.poll(f"the keyboard back with the game after a click {what}", lambda: True
+                     if self.b.js("return document.activeElement.id") == "canvas" else None)
+            self.b.key_down(6)
+            try:
+                return self.wait_picture(f"the cat walking right after a click {what}", lambda p:
+                                         self.find_cat(p, cat, self.line(at, 1, 0)[1:], right))
+            finally:
+                self.b.key_up(6)
+
+        # A click on the page around the game gives the focus back,
+        keys_stay_out()
+        left, top, _, _ = self.b.canvas_box()
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.b.cdp("Input.dispatchMouseEvent", type=kind, x=left / 2, y=top / 2,
+                       button="none" if kind == "mouseMoved" else "left", clickCount=1)
+        at = keys_come_back("beside the game")[2][0]
+        at = self.wait_picture("the cat sitting", lambda p: self.find_cat(
+            p, cat, self.line(at, 1, 0), [k for k in right if k[0] == "sit"]))[2][0]
+        # and so does one on the meadow (away from the button).
+        keys_stay_out()
+        self.b.press((self.layout.width // 2, self.layout.height - 10))
+        keys_come_back("on the meadow")
 
     def test_neither_keypad_nor_wheel_scrolls_the_page(self):
-        self.b.driver.set_window_size(1000, 700)  # the page is larger than the window
+        self.b.driver.set_window_size(1000, 700)
         try:
             self.open_game()
+            # The page fits any window; put it in a longer one, as a site
+            # that shows the game with more below it does.
+            self.b.js("const more = document.createElement('div');"
+                      "more.style.height = '3000px'; document.body.append(more);")
             self.assertGreater(self.b.js("return document.scrollingElement.scrollHeight"),
                                self.b.js("return window.innerHeight"))
             self.assertEqual(self.b.js("return [scrollX, scrollY]"), [0, 0])
@@ -583,22 +807,6 @@ class Failures(PageTest):
 
 
 class PassRate(PageTest):
-    def measure(self, what, passes=180):
-        first = self.b.passes()
-        self.b.wait_passes(passes, since=first)
-        times = self.b.pass_times()[first:]
-        frame = [t[0] for t in times]
-        wall = [t[1] for t in times]
-        gaps = [b - a for a, b in zip(frame, frame[1:])]
-        wall_gaps = [b - a for a, b in zip(wall, wall[1:])]
-        rate = (len(frame) - 1) * 1000.0 / (frame[-1] - frame[0])
-        figure(f"{what}: {rate:.2f} passes/s over {len(frame)} passes; gap between passes "
-               f"{min(gaps):.1f}-{max(gaps):.1f} ms by frame time "
-               f"({min(wall_gaps):.1f}-{max(wall_gaps):.1f} ms by wall clock)")
-        self.assertGreaterEqual(rate, PASS_RATE[0])
-        self.assertLessEqual(rate, PASS_RATE[1])
-        self.assertGreaterEqual(min(gaps), MIN_PASS_GAP_MS)
-
     def test_passes_a_second_in_the_page(self):
         self.open_game()
         self.wait_forest("the forest screen")
@@ -610,6 +818,446 @@ class PassRate(PageTest):
         finally:
             self.b.key_up(6)
 
+
+# The refresh rates of the displays players have.
+REFRESH_RATES = [60, 75, 90, 100, 120, 144, 165]
+
+
+class Displays(PageTest):
+    """The page on emulated displays: the browser's animation frames replaced
+    by a clock at the display's rate (browser.display_script)."""
+
+    @contextlib.contextmanager
+    def on_display(self, hz):
+        """Pages loaded inside the block see a display of `hz` Hz."""
+        script = self.b.add_page_script(web.display_script(hz))
+        try:
+            yield
+        finally:
+            self.b.remove_page_script(script)
+
+    def test_sixty_passes_a_second_at_every_refresh_rate(self):
+        for hz in REFRESH_RATES:
+            with self.subTest(hz=hz), self.on_display(hz):
+                self.open_game()
+                self.wait_forest("the forest screen")
+                self.measure(f"{hz} Hz display, selection screen", hz=hz)
+
+    def test_paused_while_hidden_and_no_catch_up_after(self):
+        # At 144 Hz, where a game that made up for lost time would run two
+        # passes a frame's time apart.
+        self.enterContext(self.on_display(144))
+        self.open_game()
+        self.choose("creme")
+        self.b.wait_passes(30)
+        page = self.b.hide_page()
+        try:
+            # Time goes by in the tab in front: 60 of its frames.
+            self.b.driver.execute_async_script(
+                "const done = arguments[0]; let n = 0;"
+                "const f = () => (++n >= 60 ? done() : requestAnimationFrame(f));"
+                "requestAnimationFrame(f);")
+        finally:
+            self.b.show_page(page)
+        web.poll("the page shown again", lambda: True if self.b.js(
+            "return document.visibilityState") == "visible" else None)
+        self.b.wait_passes(90)
+        visibility = self.b.js("return window.__tavroProbe.visibility")
+        hidden_at = [t for state, t in visibility if state == "hidden"][-1]
+        shown_at = [t for state, t in visibility if state == "visible"][-1]
+        times = self.b.pass_times()
+        self.assertEqual([p for p in times if hidden_at < p[1] < shown_at], [],
+                         "passes ran while the page was hidden")
+        after = [p for p in times if p[1] > shown_at]
+        frame = [p[0] for p in after]
+        clock = [p[2] for p in after]
+        gaps = [b - a for a, b in zip(clock, clock[1:])]
+        self.assertGreaterEqual(min(gaps), MIN_PASS_GAP_MS, "passes closer than the clock allows")
+        second = [t for t in frame if t < frame[0] + 1000]
+        figure(f"{len(second)} passes in the first second after the page was shown again "
+               f"(144 Hz display, {shown_at - hidden_at:.0f} ms hidden)")
+        self.assertLessEqual(len(second), PASS_RATE[1] + 1, "the game caught up on lost time")
+
+
+# Viewports players have: laptops with a short browser window, phones both
+# ways round, a tablet upright. (width, height, device pixels to one, phone
+# or tablet).
+VIEWPORTS = [(1366, 625, 1, False), (1280, 577, 1, False), (390, 844, 3, True),
+             (844, 390, 3, True), (820, 1180, 2, True)]
+
+
+class Fit(PageTest):
+    """The game as large as the window lets it be, with the keypad and the
+    controls line in view, and every tap on the game pixel under it."""
+
+    def tearDown(self):
+        super().tearDown()
+        self.b.stop_emulation()
+
+    def boxes(self):
+        """Boxes of the game, the keypad and the controls line, and the viewport."""
+        return (self.b.canvas_box(), self.b.box("#pad"), self.b.box("#controls"),
+                tuple(self.b.js("const e = document.documentElement;"
+                                "return [e.clientWidth, e.clientHeight, e.scrollWidth,"
+                                " e.scrollHeight];")))
+
+    def tap_and_wait(self, point, what, test):
+        self.b.tap(point)
+        return self.wait_picture(what, test)
+
+    def test_game_pad_and_controls_in_view_and_taps_land_right(self):
+        bx, by, bw, bh = self.layout.button_rect
+        start = self.layout.cat_start_rect[:2]
+        forest = self.f.desktop.forest
+        # How each round trip goes back, and the taps next to the button
+        # before it that must miss it: its top-left pixel, its bottom-right
+        # pixel, its middle.
+        back = [((bx, by), [(bx - 1, by), (bx, by - 1)]),
+                ((bx + bw - 1, by + bh - 1), [(bx + bw, by + bh - 1), (bx + bw - 1, by + bh)]),
+                (self.layout.button_centre(), [])]
+        for width, height, scale, mobile in VIEWPORTS:
+            with self.subTest(viewport=f"{width}x{height}"):
+                self.b.emulate(width, height, scale, mobile=mobile, touch=True)
+                self.open_game()
+                self.assertFalse(self.b.js("return document.getElementById('pad').hidden"),
+                                 "no keypad on a touch screen")
+                game, pad, controls, (vw, vh, sw, sh) = self.boxes()
+                figure(f"{width}x{height}: game {game[2]:.0f}x{game[3]:.0f} at "
+                       f"({game[0]:.0f}, {game[1]:.0f}), scale {game[2] / self.layout.width:.3f}")
+                self.assertEqual((vw, vh), (width, height))
+                self.assertLessEqual((sw, sh), (vw, vh), "the page scrolls")
+                for name, (x, y, w, h) in (("game", game), ("keypad", pad),
+                                           ("controls", controls)):
+                    self.assertTrue(0 <= x and x + w <= vw and 0 <= y and y + h <= vh,
+                                    f"the {name} at {(x, y, w, h)} is not all in view")
+                self.assertAlmostEqual(game[2] / game[3], self.layout.width / self.layout.height,
+                                       delta=2 / game[3], msg="the game has another shape")
+                self.assertTrue(not overlapping(game, pad) and not overlapping(game, controls)
+                                and not overlapping(pad, controls), "they overlap")
+                self.wait_forest("the forest screen")
+                for (cat, (hit, misses)) in zip(self.layout.cats, back):
+                    self.tap_and_wait(self.layout.cats[cat].centre, f"{cat} chosen with a tap",
+                                      lambda p: self.find_cat(p, cat, [start]))
+                    for miss in misses:
+                        self.b.tap(miss)
+                    self.b.wait_passes(5)
+                    self.assertIsNotNone(difference_box(self.b.sample()[1], forest),
+                                         f"a tap beside the button at {misses} went back")
+                    self.tap_and_wait(hit, f"the forest after a tap on the button at {hit}",
+                                      lambda p: True if difference_box(p, forest) is None
+                                      else None)
+
+    def test_whole_factors_where_they_fit_and_crisp_pixels_at_any(self):
+        forest = self.f.desktop.forest
+        colours = {c for _, c in forest.getcolors(forest.width * forest.height)}
+        w, h = self.layout.size
+        # A window with room for twice the game, and one with room for 1.3 times.
+        for width, height, factor in ((2 * w + 40, 2 * h + 80, 2), (1920, 1040, None)):
+            with self.subTest(window=f"{width}x{height}"):
+                self.b.emulate(width, height)
+                self.open_game()
+                self.wait_forest("the forest screen")
+                _, _, shown_w, shown_h = self.b.canvas_box()
+                shot = self.b.screenshot_canvas()
+                if factor:
+                    self.assertEqual((shown_w, shown_h), (w * factor, h * factor))
+                    self.assertIsNone(difference_box(
+                        shot, forest.resize((w * factor, h * factor), Image.NEAREST)),
+                        f"the screen at {factor} times is not the game's pixels enlarged")
+                else:
+                    self.assertGreater(shown_w, w * 1.25, "the game does not use the room")
+                    blended = {c for _, c in shot.getcolors(shot.width * shot.height)} - colours
+                    self.assertEqual(len(blended), 0, f"{len(blended)} colours made by smoothing")
+
+    def test_the_fullscreen_button(self):
+        self.open_game()
+        self.b.click_element("fullscreen")
+        web.poll("the page in fullscreen", lambda: True if self.b.js(
+            "return document.fullscreenElement !== null") else None)
+        self.assertEqual(self.b.js("return document.getElementById('fullscreen').textContent"),
+                         "leave fullscreen")
+        game, pad, controls, (vw, vh, sw, sh) = self.boxes()
+        self.assertTrue(game[0] >= 0 and game[1] >= 0 and game[0] + game[2] <= vw
+                        and controls[1] + controls[3] <= vh)
+        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        self.b.click_element("fullscreen")
+        web.poll("the page out of fullscreen", lambda: True if self.b.js(
+            "return document.fullscreenElement === null") else None)
+
+
+def overlapping(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+class TouchPad(PageTest):
+    """The keypad on the page, held with fingers and the mouse."""
+
+    def tearDown(self):
+        super().tearDown()
+        self.b.stop_emulation()
+
+    def phone(self):
+        self.b.emulate(390, 844, 3, mobile=True, touch=True)
+        self.open_game()
+
+    def key_centre(self, digit):
+        return self.b.centre(f'#pad .key[data-digit="{digit}"]')
+
+    def hold(self, finger, digit):
+        self.b.finger_down(finger, *self.key_centre(digit))
+
+    def line(self, start, dx, dy, count=400):
+        speed = self.layout.speed
+        return [(start[0] + k * speed * dx, start[1] + k * speed * dy) for k in range(count)]
+
+    def walking(self, cat, direction):
+        return [k for k in self.f.frames[cat] if k[:2] == ("walk", direction)]
+
+    def resting(self, cat, direction):
+        return self.walking(cat, direction) + [k for k in self.f.frames[cat] if k[0] == "sit"]
+
+    def moves(self, cat, at, dx, dy, labels):
+        """Where the cat is after it moved at least 3 steps from `at` along
+        (dx, dy), showing one of `labels`; waits for that."""
+        return self.wait_picture(f"{cat} walking {dx, dy} from {at}", lambda p: self.find_cat(
+            p, cat, self.line(at, dx, dy)[3:], labels))[2][0]
+
+    def stays(self, cat, at, dx, dy, labels):
+        """Where the cat stands still, once it does, on its way from `at`
+        along (dx, dy)."""
+        n = self.b.wait_passes(3)
+        found = self.find_cat(self.b.sample()[1], cat, self.line(at, dx, dy), labels)
+        self.assertIsNotNone(found, f"{cat} is nowhere on its way from {at}")
+        self.b.wait_passes(10, since=n)
+        self.assertIsNotNone(self.find_cat(self.b.sample()[1], cat, [found[0]], labels),
+                             f"{cat} moved with no key held")
+        return found[0]
+
+    def test_the_keypad_shows_by_itself_on_touch_screens_and_on_request_elsewhere(self):
+        self.phone()
+        self.assertFalse(self.b.js("return document.getElementById('pad').hidden"))
+        self.assertEqual(self.b.js("return document.getElementById('pad-toggle').textContent"),
+                         "hide keypad")
+        self.b.stop_emulation()
+        self.open_game()
+        self.assertTrue(self.b.js("return document.getElementById('pad').hidden"))
+        # A laptop without a keypad: one click shows it, and the mouse holds its keys.
+        self.b.click_element("pad-toggle")
+        self.assertFalse(self.b.js("return document.getElementById('pad').hidden"))
+        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        cat = "mauschen"
+        self.choose(cat)
+        at = self.layout.cat_start_rect[:2]
+        x, y = self.key_centre(4)
+        self.b.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
+        self.b.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                   clickCount=1)
+        try:
+            self.moves(cat, at, -1, 0, self.walking(cat, 7))
+        finally:
+            self.b.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y,
+                       button="left", clickCount=1)
+        self.stays(cat, at, -1, 0, self.resting(cat, 7))
+        self.b.click_element("pad-toggle")
+        self.assertTrue(self.b.js("return document.getElementById('pad').hidden"))
+
+    def test_holding_each_key_walks_and_5_plays(self):
+        cat = "creme"
+        self.phone()
+        self.b.tap(self.layout.cats[cat].centre)
+        at = self.layout.cat_start_rect[:2]
+        self.wait_picture(f"{cat} chosen", lambda p: self.find_cat(p, cat, [at]))
+        for digit in WALK_ORDER:
+            dx, dy, cycle = KEYPAD[digit]
+            with self.subTest(key=digit):
+                self.hold(0, digit)
+                try:
+                    moved = self.moves(cat, at, dx, dy, self.walking(cat, cycle))
+                finally:
+                    self.b.finger_up(0)
+                at = self.stays(cat, moved, dx, dy, self.resting(cat, cycle))
+        sit = [k for k in self.f.frames[cat] if k[0] == "sit"]
+        play = [k for k in self.f.frames[cat] if k[0] == "play"]
+        # Keypad 5 plays only once the walk cycle has ended and the cat sits
+        # (held during a walk cycle, it keeps the cycle going).
+        self.wait_picture("the cat sitting", lambda p: self.find_cat(p, cat, [at], sit))
+        self.hold(0, 5)
+        try:
+            self.wait_picture("the cat playing", lambda p: self.find_cat(p, cat, [at], play))
+        finally:
+            self.b.finger_up(0)
+        self.wait_picture("the cat sitting after playing", lambda p: self.find_cat(p, cat, [at], sit))
+
+    def test_two_fingers_hold_two_keys_and_sliding_off_lets_go(self):
+        cat = "clown"
+        speed = self.layout.speed
+        self.phone()
+        self.b.tap(self.layout.cats[cat].centre)
+        at = self.layout.cat_start_rect[:2]
+        self.wait_picture(f"{cat} chosen", lambda p: self.find_cat(p, cat, [at]))
+        # One finger on 8 walks up; a second one on 6 as well: as on a
+        # keypad, 8 acts and the cat keeps walking up.
+        self.hold(0, 8)
+        at = self.moves(cat, at, 0, -1, self.walking(cat, 5))
+        self.hold(1, 6)
+        self.b.wait_passes(3)
+        n, _, (at, _) = self.wait_picture(
+            f"{cat} still walking up from {at} with 8 and 6 held", lambda p: self.find_cat(
+                p, cat, self.line(at, 0, -1)[3:], self.walking(cat, 5)))
+        # Lifting the finger on 8, 6 acts: the cat turns right, somewhere
+        # above the place it was last seen.
+        self.b.finger_up(0)
+        up = self.b.passes() - n + 2
+        turned = [(at[0] + m * speed, at[1] - k * speed) for k in range(up) for m in range(3, 60)]
+        _, _, (turn, _) = self.wait_picture(f"{cat} turned right", lambda p: self.find_cat(
+            p, cat, turned, self.walking(cat, 3)))
+        # The finger on 6 slides off the keypad, to the page above it: the
+        # key lets go and the cat stops.
+        _, pad_top, _, _ = self.b.box("#pad")
+        x, _ = self.key_centre(6)
+        self.b.finger_move(1, x, pad_top - 4)
+        self.stays(cat, turn, 1, 0, self.resting(cat, 3))
+        self.assertEqual(self.b.js("return document.querySelectorAll('#pad .key.down').length"), 0)
+        self.b.finger_up(1)
+
+    def test_a_phone_player_walks_to_the_coin_and_goes_back(self):
+        cat = "mauschen"
+        self.phone()
+        self.wait_forest("the forest screen")
+        self.b.tap(self.layout.cats[cat].centre)
+        start = self.layout.cat_start_rect[:2]
+        self.wait_picture(f"{cat} chosen", lambda p: self.find_cat(p, cat, [start]))
+        # The score, as the desktop game shows it before any coin.
+        sx, sy = self.layout.score_place
+        score_box = (sx, sy, self.layout.width, sy + self.layout.font_size)
+        no_coin_yet = self.f.desktop.meadow_creme.crop(score_box)
+        self.assertIsNone(difference_box(self.b.sample()[1].crop(score_box), no_coin_yet))
+        # Down and left (keypad 1) to the coin's height, then left (4) into it.
+        cat_y = self.layout.cat_start[1]
+        coin_y = self.layout.coin_start[1]
+        steps = max(0, (coin_y - cat_y) // self.layout.speed)
+        self.hold(0, 1)
+        self.b.wait_passes(steps)
+        self.b.finger_up(0)
+        self.hold(0, 4)
+        try:
+            self.wait_picture("the coin collected: the score changes", lambda p: True if
+                              difference_box(p.crop(score_box), no_coin_yet) else None)
+        finally:
+            self.b.finger_up(0)
+        self.b.tap(self.layout.button_centre())
+        self.wait_forest("the forest screen after the back button")
+        self.check_clean_console()
+
+
+class Installed(unittest.TestCase):
+    """The site installed as an app and played offline, in a browser of its
+    own that keeps what it is given (service workers and all)."""
+
+    def setUp(self):
+        self.f = FIXTURE
+        FIXTURE.browser.open("about:blank")  # no game running in the other browser meanwhile
+        self.folder = tempfile.mkdtemp(prefix="tavro-offline-")
+        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
+        self.port = web.free_port()
+        self.server = web.Server(self.folder, port=self.port)
+        self.b = web.Browser(service_workers=True)
+
+    def tearDown(self):
+        try:
+            self.b.close()
+        finally:
+            if self.server is not None:
+                self.server.close()
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def url(self):
+        return f"http://127.0.0.1:{self.port}/"
+
+    def serving(self, on):
+        if on and self.server is None:
+            self.server = web.Server(self.folder, port=self.port)
+        elif not on and self.server is not None:
+            self.server.close()
+            self.server = None
+
+    def kept(self):
+        """Waits until a service worker controls the page and has kept the files."""
+        return web.poll("the game kept for offline play", lambda: self.b.driver.execute_async_script(
+            "const done = arguments[0];"
+            "navigator.serviceWorker.ready.then(async () => {"
+            "  if (!navigator.serviceWorker.controller) return done(null);"
+            "  const names = await caches.keys();"
+            "  const all = [];"
+            "  for (const n of names) for (const r of await (await caches.open(n)).keys())"
+            "    all.push(r.url.split('/').pop());"
+            "  done([names, all]);"
+            "}).catch((e) => done(null));"))
+
+    def version(self):
+        return self.b.js("const m = document.querySelector('meta[name=tavro-version]');"
+                         "return m ? m.content : null")
+
+    def test_installable(self):
+        self.b.open(self.url())
+        self.b.wait_first_pass()
+        self.kept()
+        errors = web.poll("Chromium's installability check", lambda: self.b.cdp(
+            "Page.getInstallabilityErrors").get("installabilityErrors"))
+        self.assertEqual(errors, [])
+        manifest = self.b.cdp("Page.getAppManifest")
+        self.assertEqual(manifest.get("errors"), [])
+        data = json.loads(manifest["data"])
+        self.assertEqual((data["name"], data["display"], data["orientation"]),
+                         ("tavro", "standalone", "landscape"))
+        icons = {icon["sizes"]: icon["src"] for icon in data["icons"]}
+        self.assertEqual(sorted(icons), ["192x192", "512x512"])
+        for size, src in icons.items():
+            with open(os.path.join(REPO, "packaging", "icons",
+                                   f"tavro-{size.split('x')[0]}.png"), "rb") as f:
+                made = f.read()
+            with open(os.path.join(self.folder, src), "rb") as f:
+                self.assertEqual(f.read(), made, f"the {size} icon is not the art tool's")
+
+    def test_offline_after_one_visit_and_a_new_version_when_served(self):
+        self.b.open(self.url())
+        self.b.wait_first_pass()
+        names, files = self.kept()
+        self.assertEqual(len(names), 1)
+        self.assertEqual(sorted(set(files)), sorted(n for n in os.listdir(self.folder)
+                                                    if n != "sw.js"))
+        # No server: the game starts all the same.
+        self.serving(False)
+        self.b.open(self.url())
+        self.b.wait_first_pass()
+        self.assertIsNone(self.version())
+        # A new version on the server: the next visit shows it, and keeps it.
+        made = tempfile.mkdtemp(prefix="tavro-version-")
+        try:
+            unpack_site(make_version(self.f.args.web, os.path.join(made, "site"), "2"),
+                        self.folder)
+        finally:
+            shutil.rmtree(made, ignore_errors=True)
+        self.serving(True)
+        self.b.open(self.url())
+        self.b.wait_first_pass()
+        self.assertEqual((self.version(), self.b.js("return window.tavroVersion || null")),
+                         ("2", "2"))
+        # The browser installs the new worker when it gets round to it, which
+        # a page asking it questions all the time can put off on a busy
+        # machine: this asks once a second.
+        def renewed():
+            kept = self.kept()
+            if len(kept[0]) == 1 and kept[0] != names:
+                return True
+            time.sleep(1)
+            return None
+        web.poll("the new version kept, the old one dropped", renewed)
+        self.serving(False)
+        self.b.open(self.url())
+        self.b.wait_first_pass()
+        self.assertEqual((self.version(), self.b.js("return window.tavroVersion || null")),
+                         ("2", "2"), "offline, the old version starts")
 
 def main():
     global ARGS
