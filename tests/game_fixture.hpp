@@ -45,7 +45,8 @@ inline GameState screens_state(const std::filesystem::path& font_path,
     play.coin_rect = Rect::from_center({32, 32}, {200, 400});
     return GameState{
         play,
-        {.screen_format = window_layout,
+        {.budget = std::make_unique<PictureBudget>(picture_budget_bytes),
+         .screen_format = window_layout,
          .score_font =
              Font::open(font_path.string(), 90, score_characters, {screen_width, screen_height}),
          .meadow = Image(in_alpha_layout(*solid(1276, 740, meadow_colour))),

@@ -59,7 +59,10 @@ std::string failure_of(Call call)
 
 std::string read_failure(const std::string& path)
 {
-    return failure_of([&] { (void)read_picture(path, window_layout); });
+    return failure_of([&] {
+        PictureBudget budget(picture_budget_bytes);
+        (void)read_picture(path, window_layout, budget);
+    });
 }
 
 // The ways an asset file turns up broken.
@@ -182,7 +185,9 @@ std::span<const unsigned char> as_bytes(const std::string& s)
 std::string decode_failure(const std::string& file)
 {
     return failure_of([&] {
-        (void)decode_picture(as_bytes(file), "p.png", {with_alpha(window_layout), window_layout});
+        PictureBudget budget(picture_budget_bytes);
+        (void)decode_picture(as_bytes(file), "p.png", {with_alpha(window_layout), window_layout},
+                             budget);
     });
 }
 
@@ -220,7 +225,10 @@ std::string pixel_difference(const SDL_Surface& a, const SDL_Surface& b)
 Image game_decode(const std::string& file)
 {
     write_bytes("graphics/p", file);
-    return read_picture("graphics/p", window_layout);
+    // No budget counts it: the picture outlives this call.
+    PictureBudget budget(picture_budget_bytes);
+    DecodedPicture picture = read_pixels("graphics/p", window_layout, budget);
+    return Image(std::move(picture.surface), std::nullopt, picture.opaque);
 }
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
@@ -347,10 +355,16 @@ TEST(Image, DamagedPicturesFailNamingTheFile)
     });
     expect_every_damage_fails(
         "graphics/p.png", [&] { save_png(*picture, "graphics/p.png"); },
-        [] { (void)read_picture("graphics/p.png", window_layout); });
+        [] {
+            PictureBudget budget(picture_budget_bytes);
+            (void)read_picture("graphics/p.png", window_layout, budget);
+        });
     expect_every_damage_fails(
         "graphics/p.jpg", [&] { IMG_SaveJPG(picture.get(), "graphics/p.jpg", 90); },
-        [] { (void)read_picture("graphics/p.jpg", window_layout); });
+        [] {
+            PictureBudget budget(picture_budget_bytes);
+            (void)read_picture("graphics/p.jpg", window_layout, budget);
+        });
 }
 
 TEST(Image, ResizeAndKey)
@@ -851,7 +865,10 @@ TEST(Image, ACatSheetWhoseFramesWouldNotFitIsRefusedAtItsClick)
     // 1280 x 1000 each: 283 MiB.
     const PngParts sheet{.width = 1024, .height = 4200, .colour = 0, .raw = rows(4200, 1024)};
     write_bytes(dir.graphics() / "creme.png", png_file(sheet));
-    const std::string message = failure_of([] { (void)create_cat("creme.png", window_layout); });
+    const std::string message = failure_of([] {
+        PictureBudget budget(picture_budget_bytes);
+        (void)create_cat("creme.png", window_layout, budget);
+    });
     EXPECT_EQ(message, "cannot cut graphics/creme.png: its 58 frames of 1280 x 1000 pixels would "
                        "take 283 MiB (at most 64 MiB)");
 }

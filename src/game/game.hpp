@@ -64,6 +64,18 @@ SheetCell cat_cell(const CatFrame& frame);
 // 160 x 160 take 6 MB).
 inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
+// What all pictures together may take: the files while they are read, the
+// decoders' work, the pixels, the colour-key runs and the frames. The game
+// promises a peak of 256 MB (244 MiB) whatever graphics/ holds; without its
+// pictures it takes about 20 MB, and 192 MiB leaves some 30 MB besides for
+// what no budget counts (the window, the score text, libraries' buffers).
+// It still holds the costliest picture a file may hold, decoded alongside
+// the real art: a 4096 x 4096 progressive JPEG of 25 MB keeps 96 MiB of
+// coefficients and 64 MiB of pixels while it is decoded, 185 MiB with its
+// file. The real art takes about 30 MiB at its peak: its pictures, two cats'
+// frames (the new ones are cut before the old ones go) and a sheet.
+inline constexpr std::uint64_t picture_budget_bytes = 192 * 1024 * 1024;
+
 // Where things stand in the window.
 inline constexpr Point button_top_left{20, 20};
 inline constexpr Point coin_start{200, 400};
@@ -78,10 +90,14 @@ inline constexpr const char* score_characters = "score: 0123456789";
 // Opens the font and reads and prepares every start-up picture, in this order,
 // from "graphics/" under the working directory. The first file that fails
 // ends start-up with a Failure naming it. Needs the window's pixel layout.
-GameState start_up(Uint32 screen_format);
+// Every picture of the game, the chosen cats' frames too, is taken from one
+// budget of `budget_bytes`, which the start-up pictures hold.
+GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes = picture_budget_bytes);
 
-// Reads "graphics/<filename>" and cuts the cat's 58 frames.
-CatSprites create_cat(const std::string& filename, Uint32 screen_format);
+// Reads "graphics/<filename>" and cuts the cat's 58 frames, taking the
+// sheet's file and pixels (until the frames are cut) and the frames (for as
+// long as they live) from `budget`.
+CatSprites create_cat(const std::string& filename, Uint32 screen_format, PictureBudget& budget);
 
 // Selection screen.
 void selection_press(GameState& state, Point mouse);
