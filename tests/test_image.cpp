@@ -806,6 +806,54 @@ TEST(Image, JpegScansAreBounded)
               "take too long to decode");
 }
 
+// libjpeg's work is taken from the budget before it starts, and libjpeg may
+// take no more than that: a file of several scans keeps every coefficient,
+// counted as libjpeg lays them out for each sampling, so that a budget of
+// just what the decoding takes is enough and one byte less is not.
+TEST(Image, AJpegsWorkIsTakenFromTheBudget)
+{
+    const PictureLayouts layouts{with_alpha(window_layout), window_layout};
+    struct Case {
+        const char* what;
+        JpegSpec spec;
+    };
+    // A sequential file whose three components come in a scan each.
+    std::vector<jpeg_scan_info> one_a_component;
+    for (int c = 0; c < 3; ++c) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = c;
+        scan.Se = DCTSIZE2 - 1;
+        one_a_component.push_back(scan);
+    }
+    // Large enough that the coefficients outweigh libjpeg's other buffers.
+    for (const Case& c : {
+             Case{"progressive 4:2:0, odd sizes", {.w = 1501, .h = 1203, .progressive = true}},
+             Case{"progressive 4:4:4",
+                  {.w = 1400, .h = 1400, .progressive = true, .full_chroma = true}},
+             Case{"progressive grey", {.w = 1777, .h = 1001, .components = 1, .progressive = true}},
+             Case{"one scan a component", {.w = 1300, .h = 1300, .scans = one_a_component}},
+             Case{"sequential", {.w = 1500, .h = 1500}},
+         }) {
+        const std::string file = jpeg_file(c.spec);
+        PictureBudget ample(picture_budget_bytes);
+        ASSERT_NO_THROW((void)decode_picture(as_bytes(file), "p.jpg", layouts, ample)) << c.what;
+        const std::uint64_t needed = ample.peak();
+        const std::uint64_t pixels = std::uint64_t(c.spec.w) * std::uint64_t(c.spec.h) * 4;
+        EXPECT_GT(needed, pixels) << c.what;
+        EXPECT_EQ(ample.taken(), 0U) << c.what << ": everything is given back with the picture";
+
+        PictureBudget exact(needed);
+        EXPECT_NO_THROW((void)decode_picture(as_bytes(file), "p.jpg", layouts, exact)) << c.what;
+        PictureBudget short_of_it(needed - 1);
+        const std::string refusal = failure_of(
+            [&] { (void)decode_picture(as_bytes(file), "p.jpg", layouts, short_of_it); });
+        EXPECT_TRUE(refusal.starts_with("cannot decode p.jpg: decoding it would take ") &&
+                    refusal.ends_with(" MiB that the game's pictures may take"))
+            << c.what << ": " << refusal;
+    }
+}
+
 TEST(Image, OnlyPngAndJpegAreDecoded)
 {
     const TempWorkDir dir;
