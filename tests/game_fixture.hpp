@@ -38,22 +38,22 @@ inline GameState screens_state(const std::filesystem::path& font_path,
                               picture_rects.at(k)};
     }
     std::vector<Image> coins;
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < coin_frames; ++k) {
         coins.push_back(frame_of(coin_colour(k), {32, 32}));
     }
     PlayState play;
-    play.coin_rect = Rect::from_center({32, 32}, {200, 400});
+    play.coin_rect = Rect::from_center({32, 32}, coin_start);
     return GameState{
         play,
         {.budget = std::make_unique<PictureBudget>(picture_budget_bytes),
          .screen_format = window_layout,
-         .score_font =
-             Font::open(font_path.string(), 90, score_characters, {screen_width, screen_height}),
-         .meadow = Image(in_alpha_layout(*solid(1276, 740, meadow_colour))),
-         .forest = Image(in_alpha_layout(*solid(1276, 740, forest_colour))),
+         .score_font = Font::open(font_path.string(), font_size, score_characters,
+                                  {screen_width, screen_height}),
+         .meadow = Image(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),
+         .forest = Image(in_alpha_layout(*solid(screen_width, screen_height, forest_colour))),
          .cat_pictures = std::move(cat_pictures),
          .back_button = frame_of(button_colour, {48, 48}),
-         .back_button_rect = Rect::from_top_left({48, 48}, {20, 20}),
+         .back_button_rect = Rect::from_top_left({48, 48}, button_top_left),
          .coin_frames = std::move(coins)},
         std::nullopt,
         {},

@@ -48,26 +48,26 @@ Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
     return sheet.get_img(cut);
 }
 
-void choose(GameState& s, const Cat& cat)
+void choose(GameState& state, const Cat& cat)
 {
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
-    CatSprites chosen = create_cat(cat.sheet, s.pictures.screen_format, *s.pictures.budget);
-    chosen.frames.choice = s.cat ? s.cat->choice + 1 : 1;
-    s.cat = std::move(chosen.frames);
-    s.play.cat_rect = chosen.cat_rect;
-    s.play.game_active = true;
+    CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
+    chosen.frames.choice = state.cat ? state.cat->choice + 1 : 1;
+    state.cat = std::move(chosen.frames);
+    state.play.cat_rect = chosen.cat_rect;
+    state.play.game_active = true;
 }
 
 // The score's picture, made again only when the score has changed.
-const ScorePicture& score_picture(GameState& s)
+const ScorePicture& score_picture(GameState& state)
 {
-    ScorePicture& score = s.score_picture;
-    if (score.shows != s.play.score) {
-        score.picture =
-            text_picture(s.pictures.score_font.render_solid(score_text(s.play.score), black),
-                         s.pictures.screen_format);
-        score.shows = s.play.score;
+    ScorePicture& score = state.score_picture;
+    if (score.shows != state.play.score) {
+        score.picture = text_picture(
+            state.pictures.score_font.render_solid(score_text(state.play.score), black),
+            state.pictures.screen_format);
+        score.shows = state.play.score;
     }
     return score;
 }
@@ -132,8 +132,8 @@ std::vector<Image> cut_coins(Uint32 screen_format, PictureBudget& budget)
 SheetCell cat_cell(const CatFrame& frame)
 {
     // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
-    const int columns = cat_cut.frames_right;
-    const auto in_run = [columns](int first_row, int k) {
+    constexpr int columns = cat_cut.frames_right;
+    const auto in_run = [](int first_row, int k) {
         return SheetCell{k % columns, first_row + k / columns};
     };
     switch (frame.pose) {
@@ -206,50 +206,50 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format, Picture
     return cat;
 }
 
-void selection_press(GameState& s, Point mouse)
+void selection_press(GameState& state, Point mouse)
 {
     for (std::size_t k = 0; k < cats.size(); ++k) {
-        if (s.pictures.cat_pictures.at(k).rect.contains(mouse)) {
-            choose(s, cats.at(k));
+        if (state.pictures.cat_pictures.at(k).rect.contains(mouse)) {
+            choose(state, cats.at(k));
             return;
         }
     }
 }
 
-Scene selection_scene(const GameState& s)
+Scene selection_scene(const GameState& state)
 {
-    Scene scene{{&s.pictures.forest, {0, 0}}};
-    for (const CatPicture& cat : s.pictures.cat_pictures) {
+    Scene scene{{&state.pictures.forest, {0, 0}}};
+    for (const CatPicture& cat : state.pictures.cat_pictures) {
         scene.push_back({&cat.picture, cat.rect.top_left()});
     }
     return scene;
 }
 
-void play_press(GameState& s, Point mouse)
+void play_press(GameState& state, Point mouse)
 {
-    if (s.pictures.back_button_rect.contains(mouse)) {
-        s.play.game_active = false;
+    if (state.pictures.back_button_rect.contains(mouse)) {
+        state.play.game_active = false;
     }
 }
 
 std::string score_text(int score) { return "score: " + std::to_string(score); }
 
-Scene play_step(GameState& s, const KeySnapshot& pressed, const RandomSource& random)
+Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource& random)
 {
-    const StartupPictures& pictures = s.pictures;
-    move_cat(s.play, pressed);
+    const StartupPictures& pictures = state.pictures;
+    move_cat(state.play, pressed);
     Scene scene{{&pictures.meadow, {0, 0}}};
     // The text is made before the coin step: a pickup shows from the next pass on.
-    const ScorePicture& score = score_picture(s);
+    const ScorePicture& score = score_picture(state);
     scene.push_back({&score.picture, score_place, score.shows});
     scene.push_back({&pictures.back_button, pictures.back_button_rect.top_left()});
     // The coin step and the cat see the cat's rectangle as the movement left it.
-    const int coin_frame = update_coin(s.play, random);
+    const int coin_frame = update_coin(state.play, random);
     scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
-                     s.play.coin_rect.top_left()});
-    const CatFrame cat_frame = animate_cat(s.play);
-    const CatFrames& cat = s.cat.value();
-    scene.push_back({&cat.at(cat_frame), s.play.cat_rect.top_left(), cat.choice});
+                     state.play.coin_rect.top_left()});
+    const CatFrame cat_frame = animate_cat(state.play);
+    const CatFrames& cat = state.cat.value();
+    scene.push_back({&cat.at(cat_frame), state.play.cat_rect.top_left(), cat.choice});
     return scene;
 }
 
@@ -266,7 +266,7 @@ int presses_in(const SDL_Event& event)
     }
 }
 
-std::optional<Scene> run_pass(GameState& s, std::span<const SDL_Event> events, Point mouse,
+std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
                               const KeySnapshot& pressed, const RandomSource& random)
 {
     for (const SDL_Event& event : events) {
@@ -274,15 +274,15 @@ std::optional<Scene> run_pass(GameState& s, std::span<const SDL_Event> events, P
             return std::nullopt;
         }
         for (int n = presses_in(event); n > 0; --n) {
-            if (s.play.game_active) {
-                play_press(s, mouse);
+            if (state.play.game_active) {
+                play_press(state, mouse);
             } else {
-                selection_press(s, mouse);
+                selection_press(state, mouse);
             }
         }
     }
-    if (s.play.game_active) {
-        return play_step(s, pressed, random);
+    if (state.play.game_active) {
+        return play_step(state, pressed, random);
     }
-    return selection_scene(s);
+    return selection_scene(state);
 }

@@ -142,6 +142,30 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample, Size l
     return "";
 }
 
+// True when `copy` shows exactly the pixels that the 8-bit keyed `original`
+// shows: SDL keys a converted copy with the key's colour, and a drawn pixel
+// of that very colour would vanish from it.
+bool keys_alike(const SDL_Surface& original, const SDL_Surface& copy)
+{
+    Uint32 key = 0;
+    Uint32 copy_key = 0;
+    if (SDL_GetColorKey(sdl_source(original), &key) != 0 ||
+        SDL_GetColorKey(sdl_source(copy), &copy_key) != 0) {
+        return false;
+    }
+    const Uint32 colour = copy.format->Rmask | copy.format->Gmask | copy.format->Bmask;
+    for (int y = 0; y < original.h; ++y) {
+        const Uint8* in = row_of(original, y);
+        const auto* out = reinterpret_cast<const Uint32*>(row_of(copy, y));
+        for (int x = 0; x < original.w; ++x) {
+            if ((in[x] == key) != ((out[x] & colour) == (copy_key & colour))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Font Font::open(const std::string& path, int size, const std::string& sample, Size largest)
@@ -197,4 +221,17 @@ SurfacePtr Font::render_solid(const std::string& text, Color color) const
     SDL_ClearError();
     return made(TTF_RenderText_Solid(opened_->font.get(), text.c_str(), c),
                 "cannot render text in " + path_);
+}
+
+Image text_picture(SurfacePtr rendered, Uint32 screen_format)
+{
+    if (rendered->format->BytesPerPixel == 1 && SDL_HasColorKey(rendered.get()) == SDL_TRUE) {
+        SDL_ClearError();
+        SurfacePtr copy = made(SDL_ConvertSurfaceFormat(rendered.get(), screen_format, 0),
+                               "cannot convert a text");
+        if (four_bytes_a_pixel(*copy) && copy->format->Amask == 0 && keys_alike(*rendered, *copy)) {
+            return Image(std::move(copy));
+        }
+    }
+    return Image(std::move(rendered));
 }

@@ -1,4 +1,5 @@
-// The score font: a TrueType file opened with SDL_ttf.
+// The score font: a TrueType file opened with SDL_ttf, and the text it
+// renders made a picture.
 #pragma once
 
 #include <memory>
@@ -41,3 +42,9 @@ private:
     std::unique_ptr<Opened> opened_;
     std::string path_;
 };
+
+// A text as SDL_ttf renders it without antialiasing (8 bits a pixel, the
+// background keyed out) made a picture: in the screen's own layout with the
+// same key, drawn by copying its runs, when that shows exactly the same
+// pixels (SDL looks each 8-bit pixel up in its palette); otherwise as it is.
+Image text_picture(SurfacePtr rendered, Uint32 screen_format);

@@ -19,30 +19,6 @@ void check(const char* what, Call call)
     }
 }
 
-// True when `copy` shows exactly the pixels that the 8-bit keyed `original`
-// shows: SDL keys a converted copy with the key's colour, and a drawn pixel
-// of that very colour would vanish from it.
-bool keys_alike(const SDL_Surface& original, const SDL_Surface& copy)
-{
-    Uint32 key = 0;
-    Uint32 copy_key = 0;
-    if (SDL_GetColorKey(sdl_source(original), &key) != 0 ||
-        SDL_GetColorKey(sdl_source(copy), &copy_key) != 0) {
-        return false;
-    }
-    const Uint32 colour = copy.format->Rmask | copy.format->Gmask | copy.format->Bmask;
-    for (int y = 0; y < original.h; ++y) {
-        const Uint8* in = row_of(original, y);
-        const auto* out = reinterpret_cast<const Uint32*>(row_of(copy, y));
-        for (int x = 0; x < original.w; ++x) {
-            if ((in[x] == key) != ((out[x] & colour) == (copy_key & colour))) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Calls run(y, x, w) for each stretch of a row of `s` whose colour is not
 // `keyed` (colours compared under `colour`), row by row, left to right.
 template <typename Run_>
@@ -301,17 +277,4 @@ void Image::prepare()
     runs_.reserve(count);
     for_each_run(*s, colour, keyed, [&](int y, int x, int w) { runs_.push_back({y, x, w}); });
     has_runs_ = true;
-}
-
-Image text_picture(SurfacePtr rendered, Uint32 screen_format)
-{
-    if (rendered->format->BytesPerPixel == 1 && SDL_HasColorKey(rendered.get()) == SDL_TRUE) {
-        SDL_ClearError();
-        SurfacePtr copy = made(SDL_ConvertSurfaceFormat(rendered.get(), screen_format, 0),
-                               "cannot convert a text");
-        if (four_bytes_a_pixel(*copy) && copy->format->Amask == 0 && keys_alike(*rendered, *copy)) {
-            return Image(std::move(copy));
-        }
-    }
-    return Image(std::move(rendered));
 }

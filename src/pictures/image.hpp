@@ -96,9 +96,3 @@ private:
 // Whether a keyed picture of `size` keeps `runs` runs: only when they take
 // no more than its pixels.
 bool runs_worth_keeping(std::uint64_t runs, Size size);
-
-// A text as SDL_ttf renders it without antialiasing (8 bits a pixel, the
-// background keyed out) made a picture: in the screen's own layout with the
-// same key, drawn by copying its runs, when that shows exactly the same
-// pixels (SDL looks each 8-bit pixel up in its palette); otherwise as it is.
-Image text_picture(SurfacePtr rendered, Uint32 screen_format);

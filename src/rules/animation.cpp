@@ -9,20 +9,20 @@ constexpr int play_end = ticks_per_frame * play_frames - 1;
 
 }  // namespace
 
-CatFrame animate_cat(PlayState& s)
+CatFrame animate_cat(PlayState& state)
 {
-    int& ticks = s.animation_ticks;
-    if (s.walking) {
+    int& ticks = state.animation_ticks;
+    if (state.walking) {
         ticks += 1;
         if (ticks >= walk_end) {
             ticks = 0;
-            s.walking = false;
+            state.walking = false;
         }
-        return {Pose::walk, s.direction, ticks / ticks_per_frame};
+        return {Pose::walk, state.direction, ticks / ticks_per_frame};
     }
-    if (!s.playing) {
-        if (s.played) {
-            s.played = false;
+    if (!state.playing) {
+        if (state.played) {
+            state.played = false;
             ticks = after_play_sit;
         }
         if (ticks < sit_stop) {
@@ -33,8 +33,8 @@ CatFrame animate_cat(PlayState& s)
     if (ticks < play_end) {
         ticks += 1;
     } else {
-        s.played = true;
-        s.playing = false;
+        state.played = true;
+        state.playing = false;
     }
     return {Pose::play, {}, ticks / ticks_per_frame};
 }

@@ -10,18 +10,18 @@ constexpr int max_y = 700;
 
 }  // namespace
 
-int update_coin(PlayState& s, const RandomSource& random)
+int update_coin(PlayState& state, const RandomSource& random)
 {
-    if (s.coin_ticks >= coin_spin_ticks) {
-        s.coin_ticks = 0;
+    if (state.coin_ticks >= coin_spin_ticks) {
+        state.coin_ticks = 0;
     }
-    s.coin_ticks += 1;
+    state.coin_ticks += 1;
 
-    if (s.cat_rect.overlaps(s.coin_rect)) {
-        s.score += 1;
+    if (state.cat_rect.overlaps(state.coin_rect)) {
+        state.score += 1;
         const int x = random(min_x, max_x);
         const int y = random(min_y, max_y);
-        s.coin_rect.set_center({x, y});
+        state.coin_rect.set_center({x, y});
     }
-    return s.coin_ticks / ticks_per_coin_frame;
+    return state.coin_ticks / ticks_per_coin_frame;
 }

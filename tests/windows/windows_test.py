@@ -53,7 +53,7 @@ WINE = "/usr/lib/wine/wine64"
 PROGRAM = "tavro.exe"
 PASS_RATE = (58.0, 62.0)
 BOOT_S = 300.0  # making the Wine prefix, on a slow machine
-# The coin turns one frame every 10 passes (src/coin.cpp).
+# The coin turns one frame every 10 passes (src/rules/coin.hpp).
 PASSES_PER_COIN_FRAME = 10
 SHOT_EVERY_S = 0.12  # while measuring the pass rate
 # DLLs that come with every Windows; the game must need no other.
@@ -196,6 +196,8 @@ class Fixture:
     def __init__(self, args):
         self.args = args
         self.layout = xgame.Layout(args.reference, args.graphics)
+        # The fault suite's expected lines are worked out from the same table.
+        faults.LAYOUT = self.layout
         self.root = tempfile.mkdtemp(prefix="tavro-windows-test-")
         self.display = self.wine = None
         try:
