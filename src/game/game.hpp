@@ -66,14 +66,15 @@ inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
 // What all pictures together may take: the files while they are read, the
 // decoders' work, the pixels, the colour-key runs and the frames. The game
-// promises a peak of 256 MB (244 MiB) whatever graphics/ holds; without its
-// pictures it takes about 20 MB, and 192 MiB leaves some 30 MB besides for
-// what no budget counts (the window, the score text, libraries' buffers).
-// It still holds the costliest picture a file may hold, decoded alongside
-// the real art: a 4096 x 4096 progressive JPEG of 25 MB keeps 96 MiB of
-// coefficients and 64 MiB of pixels while it is decoded, 185 MiB with its
-// file. The real art takes about 30 MiB at its peak: its pictures, two cats'
-// frames (the new ones are cut before the old ones go) and a sheet.
+// promises a peak of 256 MB whatever graphics/ holds. Without its pictures it
+// takes about 18 MB (code, libraries, the window, the score text), so 192 MiB
+// (201 MB) leaves some 37 MB for that and for allocators' slack: with the
+// budget all taken the game peaks at about 220 MB. The budget still holds the
+// costliest picture a file may hold next to the real art: a 4096 x 4096
+// progressive JPEG of 25 MB keeps 96 MiB of coefficients and 64 MiB of pixels
+// while it is decoded, 189 MiB with its file and libjpeg's rows. The real
+// art takes 20 MiB at its peak: 8 MiB of start-up pictures, a cat's sheet,
+// and two cats' frames of 6 MiB (the new ones are cut before the old go).
 inline constexpr std::uint64_t picture_budget_bytes = 192 * 1024 * 1024;
 
 // Where things stand in the window.
