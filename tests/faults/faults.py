@@ -47,7 +47,9 @@ Groups (each one CTest test, so they run in parallel):
                  one that does not fit refused, within ERROR_S and PEAK_MB
   budget-pictures
                  two cat pictures as 4096 x 4096 checkerboards, which fit
-                 without their runs: drawn, and a cat chosen
+                 without their runs: drawn, and a cat chosen; every start-up
+                 file but the font and the cat pictures at its bound: the
+                 game plays
   budget-sheets  a cat's sheet of the largest frames chosen twice (two sets
                  at the peak): it fits, and with the largest meadow the
                  second choice is refused
@@ -888,7 +890,7 @@ def files_at_bound(graphics, font=True):
     pixels (the cats' as checkerboards, which have the most runs), and
     sheets whose frames take all that frames may."""
     files = {MEADOW: hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 2),
-             FOREST: hostile.checkerboard_png(S),
+             FOREST: hostile.uniform_png(S, S),
              BUTTONS: hostile.uniform_png(S, S, hostile.RGBA),
              COIN: coin_sheet_at_bound()}
     files.update({name: hostile.checkerboard_png(S) for name in CAT_PICTURES})
@@ -975,8 +977,26 @@ def budget_picture_cases(run):
         game.wait_change("the play screen", shot)
         check_clean_exit(game.work, game.terminate())
         return f"{said}, the checkerboards drawn, the clown chosen, exit status 0"
+    def at_bound(work):
+        files = files_at_bound(run.graphics, font=False)
+        for name, data in files.items():
+            if name not in CAT_PICTURES:
+                with open(work.graphics(name), "wb") as f:
+                    f.write(data)
+
+    def plays(game):
+        started = time.monotonic()
+        shot = steady_screen(game)
+        said = within_promise(game, started, "the selection screen")
+        game.click(layout.cats["clown"].centre)
+        game.wait_change("the play screen", shot)
+        said = within_promise(game, started, f"{said}, the play screen")
+        check_clean_exit(game.work, game.terminate())
+        return f"{said}, exit status 0"
     return [(f"the cats' and the mouse's pictures as {S} x {S} checkerboards",
-             lambda: run.on_display(body, prepare=prepare))]
+             lambda: run.on_display(body, prepare=prepare)),
+            ("every start-up file but the font and the cat pictures at its bound at once",
+             lambda: run.on_display(plays, prepare=at_bound))]
 
 
 def budget_sheet_cases(run):
