@@ -21,8 +21,8 @@ void check(const char* what, Call call)
 
 // Calls run(y, x, w) for each stretch of a row of `s` whose colour is not
 // `keyed` (colours compared under `colour`), row by row, left to right.
-template <typename Run_>
-void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, Run_ run)
+template <typename OnRun>
+void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, OnRun run)
 {
     for (int y = 0; y < s.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(row_of(s, y));
@@ -42,12 +42,22 @@ void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, Run_ run)
 
 std::uint64_t pixel_bytes(int w, int h) { return std::uint64_t(w) * std::uint64_t(h) * 4; }
 
-}  // namespace
-
-bool runs_worth_keeping(std::uint64_t runs, Size size)
+// Whether a keyed picture of `size` keeps `count` runs: only when they take
+// no more than its pixels, and when the budget of its pixels' `charge` has
+// them left (their charge then goes to `runs_charge`).
+bool may_keep_runs(std::uint64_t count, Size size, const Charge& charge, Charge& runs_charge)
 {
-    return runs * sizeof(Run) <= pixel_bytes(size.w, size.h);
+    if (count * sizeof(Run) > pixel_bytes(size.w, size.h)) {
+        return false;
+    }
+    if (!charge.counted()) {
+        return true;
+    }
+    runs_charge = charge.another_if_left(count * sizeof(Run));
+    return runs_charge.counted();
 }
+
+}  // namespace
 
 Uint32 with_alpha(Uint32 screen_format)
 {
@@ -118,18 +128,6 @@ Image::Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charg
     : surface_(std::move(pixels)), opaque_(opaque), charge_(std::move(charge)),
       runs_(std::move(runs)), runs_charge_(std::move(runs_charge)), has_runs_(true)
 {
-}
-
-bool Image::may_keep_runs(std::uint64_t count, Size size, const Charge& charge, Charge& runs_charge)
-{
-    if (!runs_worth_keeping(count, size)) {
-        return false;
-    }
-    if (!charge.counted()) {
-        return true;
-    }
-    runs_charge = charge.another_if_left(count * sizeof(Run));
-    return runs_charge.counted();
 }
 
 Image Image::resized(Size size) const

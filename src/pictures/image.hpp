@@ -74,11 +74,6 @@ private:
     Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charge,
           Charge runs_charge);  // prepared already
 
-    // Whether a picture of `size` keeps `count` runs; their charge from
-    // `charge`'s budget goes to `runs_charge`.
-    static bool may_keep_runs(std::uint64_t count, Size size, const Charge& charge,
-                              Charge& runs_charge);
-
     void prepare();
     [[nodiscard]] bool every_pixel_opaque() const;
     // Swaps the pixels for the same colours in the layout without alpha
@@ -92,7 +87,3 @@ private:
     Charge runs_charge_;
     bool has_runs_ = false;
 };
-
-// Whether a keyed picture of `size` keeps `runs` runs: only when they take
-// no more than its pixels.
-bool runs_worth_keeping(std::uint64_t runs, Size size);
