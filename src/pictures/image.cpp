@@ -272,7 +272,7 @@ void Image::prepare()
     if (!may_keep_runs(count, size(), charge_, runs_charge_)) {
         return;
     }
-    runs_.reserve(count);
+    runs_.reserve(static_cast<std::size_t>(count));
     for_each_run(*s, colour, keyed, [&](int y, int x, int w) { runs_.push_back({y, x, w}); });
     has_runs_ = true;
 }
