@@ -118,8 +118,9 @@ void play_step_changes(benchmark::State& st)
 
 void choose_cat(benchmark::State& st, const char* sheet)
 {
+    PictureBudget budget(picture_budget_bytes);
     for (auto _ : st) {
-        CatSprites cat = create_cat(sheet, window_format());
+        CatSprites cat = create_cat(sheet, window_format(), budget);
         benchmark::DoNotOptimize(cat.frames.walk.data());
     }
 }

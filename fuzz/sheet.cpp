@@ -52,10 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (data[6] % 8 == 4) {
         cut.color = std::nullopt;
     }
+    PictureBudget budget(picture_budget_bytes);
     try {
         DecodedPicture picture = decode_picture(std::span(data + header, size - header), "fuzz",
-                                                {with_alpha(screen_format), screen_format});
-        const SpriteSheet sprite_sheet(std::move(picture.surface), screen_format);
+                                                {with_alpha(screen_format), screen_format}, budget);
+        const SpriteSheet sprite_sheet(std::move(picture.surface), screen_format,
+                                       std::move(picture.charge));
         const Size frame = sprite_sheet.frame_size(cut);
         if (std::uint64_t(frame.w) * std::uint64_t(frame.h) * 4 > largest_frame_bytes) {
             return 0;

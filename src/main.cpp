@@ -73,9 +73,10 @@ struct Platform {
 // The cat of the launcher icon, built into the game.
 void set_window_icon(SDL_Window& window)
 {
+    PictureBudget budget(picture_budget_bytes);  // of its own: it is ours, and small
     const DecodedPicture icon =
         decode_picture(window_icon_png, "the built-in window icon",
-                       {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888});
+                       {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888}, budget);
     SDL_SetWindowIcon(&window, icon.surface.get());
 }
 

@@ -45,7 +45,8 @@ inline GameState screens_state(const std::filesystem::path& font_path,
     play.coin_rect = Rect::from_center({32, 32}, coin_start);
     return GameState{
         play,
-        {.screen_format = window_layout,
+        {.budget = std::make_unique<PictureBudget>(picture_budget_bytes),
+         .screen_format = window_layout,
          .score_font = Font::open(font_path.string(), font_size, score_characters,
                                   {screen_width, screen_height}),
          .meadow = Image(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),

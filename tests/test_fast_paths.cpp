@@ -256,7 +256,7 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
     }
     std::vector<CatSprites> cats;
     for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
-        cats.push_back(create_cat(sheet, window_layout));
+        cats.push_back(create_cat(sheet, window_layout, *s.pictures.budget));
         const CatFrames& cat = cats.back().frames;
         const std::string name = sheet;
         for (std::size_t d = 0; d < cat.walk.size(); ++d) {
@@ -297,9 +297,10 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
 
     // The ordinary version of each picture, by the picture and its version.
     std::map<std::pair<const Image*, int>, SurfacePtr> plain;
-    const auto unprepared = [](const char* name, std::optional<Color> key) {
-        SurfacePtr converted =
-            in_alpha_layout(*read_pixels(std::string("graphics/") + name, window_layout));
+    const auto unprepared = [&state](const char* name, std::optional<Color> key) {
+        SurfacePtr converted = in_alpha_layout(
+            *read_pixels(std::string("graphics/") + name, window_layout, *state.pictures.budget)
+                 .surface);
         set_key(*converted, key);
         return converted;
     };

@@ -59,7 +59,10 @@ std::string failure_of(Call call)
 
 std::string read_failure(const std::string& path)
 {
-    return failure_of([&] { (void)read_picture(path, window_layout); });
+    return failure_of([&] {
+        PictureBudget budget(picture_budget_bytes);
+        (void)read_picture(path, window_layout, budget);
+    });
 }
 
 // The ways an asset file turns up broken.
@@ -182,7 +185,9 @@ std::span<const unsigned char> as_bytes(const std::string& s)
 std::string decode_failure(const std::string& file)
 {
     return failure_of([&] {
-        (void)decode_picture(as_bytes(file), "p.png", {with_alpha(window_layout), window_layout});
+        PictureBudget budget(picture_budget_bytes);
+        (void)decode_picture(as_bytes(file), "p.png", {with_alpha(window_layout), window_layout},
+                             budget);
     });
 }
 
@@ -220,7 +225,10 @@ std::string pixel_difference(const SDL_Surface& a, const SDL_Surface& b)
 Image game_decode(const std::string& file)
 {
     write_bytes("graphics/p", file);
-    return read_picture("graphics/p", window_layout);
+    // No budget counts it: the picture outlives this call.
+    PictureBudget budget(picture_budget_bytes);
+    DecodedPicture picture = read_pixels("graphics/p", window_layout, budget);
+    return Image(std::move(picture.surface), std::nullopt, picture.opaque);
 }
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
@@ -347,10 +355,16 @@ TEST(Image, DamagedPicturesFailNamingTheFile)
     });
     expect_every_damage_fails(
         "graphics/p.png", [&] { save_png(*picture, "graphics/p.png"); },
-        [] { (void)read_picture("graphics/p.png", window_layout); });
+        [] {
+            PictureBudget budget(picture_budget_bytes);
+            (void)read_picture("graphics/p.png", window_layout, budget);
+        });
     expect_every_damage_fails(
         "graphics/p.jpg", [&] { IMG_SaveJPG(picture.get(), "graphics/p.jpg", 90); },
-        [] { (void)read_picture("graphics/p.jpg", window_layout); });
+        [] {
+            PictureBudget budget(picture_budget_bytes);
+            (void)read_picture("graphics/p.jpg", window_layout, budget);
+        });
 }
 
 TEST(Image, ResizeAndKey)
@@ -792,6 +806,54 @@ TEST(Image, JpegScansAreBounded)
               "take too long to decode");
 }
 
+// libjpeg's work is taken from the budget before it starts, and libjpeg may
+// take no more than that: a file of several scans keeps every coefficient,
+// counted as libjpeg lays them out for each sampling, so that a budget of
+// just what the decoding takes is enough and one byte less is not.
+TEST(Image, AJpegsWorkIsTakenFromTheBudget)
+{
+    const PictureLayouts layouts{with_alpha(window_layout), window_layout};
+    struct Case {
+        const char* what;
+        JpegSpec spec;
+    };
+    // A sequential file whose three components come in a scan each.
+    std::vector<jpeg_scan_info> one_a_component;
+    for (int c = 0; c < 3; ++c) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = 1;
+        scan.component_index[0] = c;
+        scan.Se = DCTSIZE2 - 1;
+        one_a_component.push_back(scan);
+    }
+    // Large enough that the coefficients outweigh libjpeg's other buffers.
+    for (const Case& c : {
+             Case{"progressive 4:2:0, odd sizes", {.w = 1501, .h = 1203, .progressive = true}},
+             Case{"progressive 4:4:4",
+                  {.w = 1400, .h = 1400, .progressive = true, .full_chroma = true}},
+             Case{"progressive grey", {.w = 1777, .h = 1001, .components = 1, .progressive = true}},
+             Case{"one scan a component", {.w = 1300, .h = 1300, .scans = one_a_component}},
+             Case{"sequential", {.w = 1500, .h = 1500}},
+         }) {
+        const std::string file = jpeg_file(c.spec);
+        PictureBudget ample(picture_budget_bytes);
+        ASSERT_NO_THROW((void)decode_picture(as_bytes(file), "p.jpg", layouts, ample)) << c.what;
+        const std::uint64_t needed = ample.peak();
+        const std::uint64_t pixels = std::uint64_t(c.spec.w) * std::uint64_t(c.spec.h) * 4;
+        EXPECT_GT(needed, pixels) << c.what;
+        EXPECT_EQ(ample.taken(), 0U) << c.what << ": everything is given back with the picture";
+
+        PictureBudget exact(needed);
+        EXPECT_NO_THROW((void)decode_picture(as_bytes(file), "p.jpg", layouts, exact)) << c.what;
+        PictureBudget short_of_it(needed - 1);
+        const std::string refusal = failure_of(
+            [&] { (void)decode_picture(as_bytes(file), "p.jpg", layouts, short_of_it); });
+        EXPECT_TRUE(refusal.starts_with("cannot decode p.jpg: decoding it would take ") &&
+                    refusal.ends_with(" MiB that the game's pictures may take"))
+            << c.what << ": " << refusal;
+    }
+}
+
 TEST(Image, OnlyPngAndJpegAreDecoded)
 {
     const TempWorkDir dir;
@@ -851,7 +913,10 @@ TEST(Image, ACatSheetWhoseFramesWouldNotFitIsRefusedAtItsClick)
     // 1280 x 1000 each: 283 MiB.
     const PngParts sheet{.width = 1024, .height = 4200, .colour = 0, .raw = rows(4200, 1024)};
     write_bytes(dir.graphics() / "creme.png", png_file(sheet));
-    const std::string message = failure_of([] { (void)create_cat("creme.png", window_layout); });
+    const std::string message = failure_of([] {
+        PictureBudget budget(picture_budget_bytes);
+        (void)create_cat("creme.png", window_layout, budget);
+    });
     EXPECT_EQ(message, "cannot cut graphics/creme.png: its 58 frames of 1280 x 1000 pixels would "
                        "take 283 MiB (at most 64 MiB)");
 }

@@ -62,7 +62,8 @@ const Names selection_screen{"forest at 0,0", "tavro_pic.png at 500,450", "maus_
 
 TEST_F(Screens, CreateCatCutsFramesInSheetOrder)
 {
-    const CatSprites cat = create_cat("creme.png", window_layout);
+    PictureBudget budget(picture_budget_bytes);
+    const CatSprites cat = create_cat("creme.png", window_layout, budget);
     const CatFrames& frames = cat.frames;
     ASSERT_EQ(frames.sit.size(), 6U);
     ASSERT_EQ(frames.play.size(), 20U);
@@ -99,7 +100,8 @@ TEST_F(Screens, CreateCatFollowsTheSheetSize)
     for (const Case c : {Case{{132, 672}, {165, 160}, {318, 220, 165, 160}},
                          Case{{128, 680}, {160, 160}, {320, 220, 160, 160}}}) {
         save_png(*cat_sheet(c.sheet.w, c.sheet.h, clown), dir.graphics() / "clown.png");
-        const CatSprites cat = create_cat("clown.png", window_layout);
+        PictureBudget budget(picture_budget_bytes);
+        const CatSprites cat = create_cat("clown.png", window_layout, budget);
         EXPECT_EQ(cat.frames.play.back().size(), c.frame);
         EXPECT_EQ(cat.cat_rect, c.rect);
         // The last row is whole: no magenta leftover and no black strip.
@@ -177,7 +179,7 @@ TEST_F(Screens, EveryButtonAndWheelStepIsAPress)
         // And the same on the play screen's back button.
         state.play.game_active = true;
         if (!state.cat) {
-            state.cat = create_cat("creme.png", window_layout).frames;
+            state.cat = create_cat("creme.png", window_layout, *state.pictures.budget).frames;
         }
         pass({c.event}, {30, 30});
         EXPECT_EQ(state.play.game_active, !c.chooses) << c.what << " on the back button";

@@ -1,6 +1,7 @@
 #include "game.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "animation.hpp"
@@ -31,6 +32,13 @@ void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const
     }
 }
 
+// A sheet read from its file, its pixels charged on `budget`.
+SpriteSheet read_sheet(const std::string& path, Uint32 screen_format, PictureBudget& budget)
+{
+    DecodedPicture pixels = read_pixels(path, screen_format, budget);
+    return {std::move(pixels.surface), screen_format, std::move(pixels.charge)};
+}
+
 Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
 {
     const SheetCell cell = cat_cell(frame);
@@ -44,7 +52,7 @@ void choose(GameState& state, const Cat& cat)
 {
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
-    CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format);
+    CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
     chosen.frames.choice = state.cat ? state.cat->choice + 1 : 1;
     state.cat = std::move(chosen.frames);
     state.play.cat_rect = chosen.cat_rect;
@@ -66,48 +74,48 @@ const ScorePicture& score_picture(GameState& state)
 
 // ---- start-up steps, in the order start_up takes them -------------------------
 
-Font open_score_font()
+Font open_score_font(PictureBudget& budget)
 {
     // The score line must fit in the window: anything larger is not a score
     // a player can read, and would take memory out of all proportion.
     return Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters,
-                      {screen_width, screen_height});
+                      {screen_width, screen_height}, budget);
 }
 
-Image read_meadow(Uint32 screen_format)
+Image read_meadow(Uint32 screen_format, PictureBudget& budget)
 {
-    return read_picture(asset_path("grass_with_chicken.jpg"), screen_format);
+    return read_picture(asset_path("grass_with_chicken.jpg"), screen_format, budget);
 }
 
-Image read_forest(Uint32 screen_format)
+Image read_forest(Uint32 screen_format, PictureBudget& budget)
 {
-    return read_picture(asset_path("forst_for_cats.png"), screen_format)
+    return read_picture(asset_path("forst_for_cats.png"), screen_format, budget)
         .resized({screen_width, screen_height});
 }
 
-std::array<CatPicture, 3> read_cat_pictures(Uint32 screen_format)
+std::array<CatPicture, 3> read_cat_pictures(Uint32 screen_format, PictureBudget& budget)
 {
     std::array<CatPicture, 3> pictures;
     for (const std::size_t k : cat_pictures_read_order) {
-        Image picture = read_picture(asset_path(cats.at(k).picture), screen_format, black);
+        Image picture = read_picture(asset_path(cats.at(k).picture), screen_format, budget, black);
         const Rect rect = Rect::from_center(picture.size(), cats.at(k).picture_center);
         pictures.at(k) = {std::move(picture), rect};
     }
     return pictures;
 }
 
-Image cut_back_button(Uint32 screen_format)
+Image cut_back_button(Uint32 screen_format, PictureBudget& budget)
 {
     const std::string path = asset_path(buttons_file);
-    const SpriteSheet buttons(read_pixels(path, screen_format), screen_format);
+    const SpriteSheet buttons = read_sheet(path, screen_format, budget);
     require_frames_fit(path, buttons, back_button_cut, 1);
     return buttons.get_img(back_button_cut);
 }
 
-std::vector<Image> cut_coins(Uint32 screen_format)
+std::vector<Image> cut_coins(Uint32 screen_format, PictureBudget& budget)
 {
     const std::string path = asset_path(coin_file);
-    const SpriteSheet coins(read_pixels(path, screen_format), screen_format);
+    const SpriteSheet coins = read_sheet(path, screen_format, budget);
     require_frames_fit(path, coins, coin_cut, coin_frames);
     std::vector<Image> frames;
     frames.reserve(coin_frames);
@@ -140,21 +148,23 @@ SheetCell cat_cell(const CatFrame& frame)
     return in_run(play_first_row, frame.index);
 }
 
-GameState start_up(Uint32 screen_format)
+GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes)
 {
-    Font score_font = open_score_font();
-    Image meadow = read_meadow(screen_format);
-    Image forest = read_forest(screen_format);
-    std::array<CatPicture, 3> cat_pictures = read_cat_pictures(screen_format);
-    Image back_button = cut_back_button(screen_format);
+    auto budget = std::make_unique<PictureBudget>(budget_bytes);
+    Font score_font = open_score_font(*budget);
+    Image meadow = read_meadow(screen_format, *budget);
+    Image forest = read_forest(screen_format, *budget);
+    std::array<CatPicture, 3> cat_pictures = read_cat_pictures(screen_format, *budget);
+    Image back_button = cut_back_button(screen_format, *budget);
     const Rect back_button_rect = Rect::from_top_left(back_button.size(), button_top_left);
-    std::vector<Image> coin_frames = cut_coins(screen_format);
+    std::vector<Image> coin_frames = cut_coins(screen_format, *budget);
     // The play values keep their start values but for the coin's place.
     PlayState play;
     play.coin_rect = Rect::from_center(coin_frames.front().size(), coin_start);
     return GameState{
         play,
-        {.screen_format = screen_format,
+        {.budget = std::move(budget),
+         .screen_format = screen_format,
          .score_font = std::move(score_font),
          .meadow = std::move(meadow),
          .forest = std::move(forest),
@@ -167,10 +177,10 @@ GameState start_up(Uint32 screen_format)
     };
 }
 
-CatSprites create_cat(const std::string& filename, Uint32 screen_format)
+CatSprites create_cat(const std::string& filename, Uint32 screen_format, PictureBudget& budget)
 {
     const std::string path = asset_path(filename);
-    const SpriteSheet sheet(read_pixels(path, screen_format), screen_format);
+    const SpriteSheet sheet = read_sheet(path, screen_format, budget);
     require_frames_fit(path, sheet, cat_cut, cat_frames);
 
     CatSprites cat;

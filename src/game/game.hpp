@@ -64,6 +64,19 @@ SheetCell cat_cell(const CatFrame& frame);
 // 160 x 160 take 6 MB).
 inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
+// What all pictures together may take: the files while they are read, the
+// decoders' work, the pixels, the colour-key runs and the frames. The game
+// promises a peak of 256 MB whatever graphics/ holds. Without its pictures it
+// takes about 18 MB (code, libraries, the window, the score text), so 192 MiB
+// (201 MB) leaves some 37 MB for that and for allocators' slack: with the
+// budget all taken the game peaks at about 220 MB. The budget still holds the
+// costliest picture a file may hold next to the real art: a 4096 x 4096
+// progressive JPEG of 25 MB keeps 96 MiB of coefficients and 64 MiB of pixels
+// while it is decoded, 189 MiB with its file and libjpeg's rows. The real
+// art takes 20 MiB at its peak: 8 MiB of start-up pictures, a cat's sheet,
+// and two cats' frames of 6 MiB (the new ones are cut before the old go).
+inline constexpr std::uint64_t picture_budget_bytes = 192 * 1024 * 1024;
+
 // Where things stand in the window.
 inline constexpr Point button_top_left{20, 20};
 inline constexpr Point coin_start{200, 400};
@@ -78,10 +91,14 @@ inline constexpr const char* score_characters = "score: 0123456789";
 // Opens the font and reads and prepares every start-up picture, in this order,
 // from "graphics/" under the working directory. The first file that fails
 // ends start-up with a Failure naming it. Needs the window's pixel layout.
-GameState start_up(Uint32 screen_format);
+// Every picture of the game, the chosen cats' frames too, is taken from one
+// budget of `budget_bytes`, which the start-up pictures hold.
+GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes = picture_budget_bytes);
 
-// Reads "graphics/<filename>" and cuts the cat's 58 frames.
-CatSprites create_cat(const std::string& filename, Uint32 screen_format);
+// Reads "graphics/<filename>" and cuts the cat's 58 frames, taking the
+// sheet's file and pixels (until the frames are cut) and the frames (for as
+// long as they live) from `budget`.
+CatSprites create_cat(const std::string& filename, Uint32 screen_format, PictureBudget& budget);
 
 // Selection screen.
 void selection_press(GameState& state, Point mouse);

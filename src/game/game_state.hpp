@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "animation.hpp"
+#include "budget.hpp"
 #include "font.hpp"
 #include "image.hpp"
 #include "play_state.hpp"
@@ -53,6 +55,9 @@ struct CatPicture {
 
 // What start-up reads and makes; nothing changes it afterwards.
 struct StartupPictures {
+    // What every picture of the game is taken from, the chosen cats' frames
+    // too: first, so that it outlives them all.
+    std::unique_ptr<PictureBudget> budget;
     Uint32 screen_format = 0;  // the window's pixel layout, which every picture is made in
     Font score_font;           // the font of the score text
     Image meadow;              // the play screen's background

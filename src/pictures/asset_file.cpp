@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "failure.hpp"
 
@@ -26,9 +27,8 @@ std::string too_large(std::uintmax_t bytes)
            std::to_string(max_asset_bytes / (1024 * 1024)) + " MiB)";
 }
 
-}  // namespace
-
-std::vector<unsigned char> read_asset(const std::string& path)
+// The size of the file at `path`, refused as read_asset says.
+std::uintmax_t checked_size(const std::string& path)
 {
     // A directory, a FIFO or a device would make a reader block or take a
     // nonsense size at its word.
@@ -50,7 +50,12 @@ std::vector<unsigned char> read_asset(const std::string& path)
     if (size > max_asset_bytes) {
         refuse(path, too_large(size));
     }
+    return size;
+}
 
+// The whole file, which was `size` bytes large a moment ago.
+std::vector<unsigned char> read_bytes(const std::string& path, std::uintmax_t size)
+{
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -70,4 +75,19 @@ std::vector<unsigned char> read_asset(const std::string& path)
     }
     bytes.resize(got);
     return bytes;
+}
+
+}  // namespace
+
+std::vector<unsigned char> read_asset(const std::string& path)
+{
+    return read_bytes(path, checked_size(path));
+}
+
+ChargedBytes read_asset(const std::string& path, PictureBudget& budget)
+{
+    const std::uintmax_t size = checked_size(path);
+    Charge charge =
+        budget.take(size + 1, path, "read", "the file of " + std::to_string(size) + " bytes");
+    return {read_bytes(path, size), std::move(charge)};
 }

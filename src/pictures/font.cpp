@@ -173,6 +173,15 @@ Font Font::open(const std::string& path, int size, const std::string& sample, Si
     return from_bytes(read_asset(path), path, size, sample, largest);
 }
 
+Font Font::open(const std::string& path, int size, const std::string& sample, Size largest,
+                PictureBudget& budget)
+{
+    ChargedBytes file = read_asset(path, budget);
+    Font font = from_bytes(std::move(file.bytes), path, size, sample, largest);
+    font.opened_->charge = std::move(file.charge);
+    return font;
+}
+
 Font Font::from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
                       const std::string& sample, Size largest)
 {

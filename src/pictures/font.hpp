@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "budget.hpp"
 #include "image.hpp"
 #include "sdl_handles.hpp"
 
@@ -18,6 +19,9 @@ public:
     // height and the whole sample must fit in `largest` (which also bounds
     // what rendering a text of those characters can cost).
     static Font open(const std::string& path, int size, const std::string& sample, Size largest);
+    // The same, the file's bytes taken from `budget` for as long as the font is open.
+    static Font open(const std::string& path, int size, const std::string& sample, Size largest,
+                     PictureBudget& budget);
     // The same for the bytes of a font file read already; `path` names it.
     static Font from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
                            const std::string& sample, Size largest);
@@ -33,6 +37,7 @@ private:
     struct Opened {
         std::vector<unsigned char> bytes;
         FontPtr font;
+        Charge charge;  // of the bytes, when a budget counts them
     };
     std::unique_ptr<Opened> opened_;
     std::string path_;

@@ -1,6 +1,7 @@
 #include "image.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,44 @@ void check(const char* what, Call call)
     if (call() < 0) {
         throw Failure(std::string(what) + ": " + sdl_reason());
     }
+}
+
+// Calls run(y, x, w) for each stretch of a row of `s` whose colour is not
+// `keyed` (colours compared under `colour`), row by row, left to right.
+template <typename OnRun>
+void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, OnRun run)
+{
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(row_of(s, y));
+        for (int x = 0; x < s.w;) {
+            if ((row[x] & colour) == keyed) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < s.w && (row[x] & colour) != keyed) {
+                ++x;
+            }
+            run(y, start, x - start);
+        }
+    }
+}
+
+std::uint64_t pixel_bytes(int w, int h) { return std::uint64_t(w) * std::uint64_t(h) * 4; }
+
+// Whether a keyed picture of `size` keeps `count` runs: only when they take
+// no more than its pixels, and when the budget of its pixels' `charge` has
+// them left (their charge then goes to `runs_charge`).
+bool may_keep_runs(std::uint64_t count, Size size, const Charge& charge, Charge& runs_charge)
+{
+    if (count * sizeof(Run) > pixel_bytes(size.w, size.h)) {
+        return false;
+    }
+    if (!charge.counted()) {
+        return true;
+    }
+    runs_charge = charge.another_if_left(count * sizeof(Run));
+    return runs_charge.counted();
 }
 
 }  // namespace
@@ -69,8 +108,8 @@ void make_opaque(SDL_Surface& pixels)
     }
 }
 
-Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque)
-    : surface_(std::move(pixels)), opaque_(opaque)
+Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque, Charge charge)
+    : surface_(std::move(pixels)), opaque_(opaque), charge_(std::move(charge))
 {
     if (!surface_) {
         return;
@@ -84,8 +123,10 @@ Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque)
     prepare();
 }
 
-Image::Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs)
-    : surface_(std::move(pixels)), opaque_(opaque), runs_(std::move(runs)), has_runs_(true)
+Image::Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charge,
+             Charge runs_charge)
+    : surface_(std::move(pixels)), opaque_(opaque), charge_(std::move(charge)),
+      runs_(std::move(runs)), runs_charge_(std::move(runs_charge)), has_runs_(true)
 {
 }
 
@@ -94,6 +135,9 @@ Image Image::resized(Size size) const
     const SDL_Surface& source = *surface_;
     const int w = std::max(size.w, 0);
     const int h = std::max(size.h, 0);
+    Charge charge =
+        charge_.another(pixel_bytes(w, h), "resize",
+                        "its copy of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     SDL_ClearError();
     SurfacePtr out = made(
         SDL_CreateRGBSurfaceWithFormat(0, w, h, source.format->BitsPerPixel, source.format->format),
@@ -121,7 +165,9 @@ Image Image::resized(Size size) const
     if (SDL_GetColorKey(sdl_source(source), &key) == 0) {
         check("cannot resize a picture", [&] { return SDL_SetColorKey(out.get(), SDL_TRUE, key); });
     }
-    if (enlarged && has_runs_) {
+    Charge runs_charge;
+    if (enlarged && has_runs_ &&
+        may_keep_runs(runs_.size() * std::uint64_t(h / source.h), {w, h}, charge, runs_charge)) {
         // Each run of a row becomes as many runs, as many times wider.
         const int kx = w / source.w;
         const int ky = h / source.h;
@@ -132,9 +178,10 @@ Image Image::resized(Size size) const
                 runs.push_back({run.y * ky + k, run.x * kx, run.w * kx});
             }
         }
-        return {std::move(out), opaque_, std::move(runs)};
+        return {std::move(out), opaque_, std::move(runs), std::move(charge),
+                std::move(runs_charge)};
     }
-    return Image(std::move(out), std::nullopt, opaque_);
+    return Image(std::move(out), std::nullopt, opaque_, std::move(charge));
 }
 
 std::optional<Color> Image::color_key() const
@@ -217,19 +264,15 @@ void Image::prepare()
     const SDL_PixelFormat& f = *s->format;
     const Uint32 colour = f.Rmask | f.Gmask | f.Bmask;
     const Uint32 keyed = SDL_MapRGB(s->format, key->r, key->g, key->b) & colour;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(row_of(*s, y));
-        for (int x = 0; x < s->w;) {
-            if ((row[x] & colour) == keyed) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < s->w && (row[x] & colour) != keyed) {
-                ++x;
-            }
-            runs_.push_back({y, start, x - start});
-        }
+    // Counted first: runs that would take more than the pixels (a
+    // checkerboard has one for every other pixel) are not kept, and the
+    // picture is drawn by comparing each pixel with the key instead.
+    std::uint64_t count = 0;
+    for_each_run(*s, colour, keyed, [&](int, int, int) { ++count; });
+    if (!may_keep_runs(count, size(), charge_, runs_charge_)) {
+        return;
     }
+    runs_.reserve(static_cast<std::size_t>(count));
+    for_each_run(*s, colour, keyed, [&](int y, int x, int w) { runs_.push_back({y, x, w}); });
     has_runs_ = true;
 }

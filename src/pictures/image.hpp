@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blitters.hpp"
+#include "budget.hpp"
 #include "rect.hpp"
 #include "sdl_handles.hpp"
 
@@ -44,11 +45,17 @@ public:
     // by copying (the same picture as blending, only faster), a keyed one by
     // copying the runs of its pixels that are not the key colour. `opaque`
     // says that every alpha is known to be 255, so that nobody has to look.
-    explicit Image(SurfacePtr pixels, std::optional<Color> key = std::nullopt, bool opaque = false);
+    // `charge` holds the pixels' bytes on a budget; the runs are taken from
+    // the same budget, and a keyed picture whose runs would take more than
+    // its pixels, or than the budget has left, keeps none (it is drawn the
+    // same, only slower).
+    explicit Image(SurfacePtr pixels, std::optional<Color> key = std::nullopt, bool opaque = false,
+                   Charge charge = {});
 
     // A copy of the given size, nearest neighbour: every pixel of the copy
     // takes the colour of one pixel of this one. It keeps the key, the
-    // blending and the preparation.
+    // blending and the preparation, and takes its bytes from this one's
+    // budget: Failure("cannot resize <file>: ...") when they are not left.
     [[nodiscard]] Image resized(Size size) const;
 
     [[nodiscard]] Size size() const;
@@ -64,7 +71,8 @@ public:
     [[nodiscard]] explicit operator bool() const { return surface_ != nullptr; }
 
 private:
-    Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs);  // prepared already
+    Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charge,
+          Charge runs_charge);  // prepared already
 
     void prepare();
     [[nodiscard]] bool every_pixel_opaque() const;
@@ -74,6 +82,8 @@ private:
 
     SurfacePtr surface_;
     bool opaque_ = false;  // known without looking: every alpha is 255
+    Charge charge_;        // of the pixels
     std::vector<Run> runs_;
+    Charge runs_charge_;
     bool has_runs_ = false;
 };

@@ -51,6 +51,24 @@ std::string size_refusal(std::uint64_t w, std::uint64_t h)
     return "";
 }
 
+// What a picture of w x h pixels takes: 4 bytes a pixel, and SDL's rows of
+// 32-bit pixels need no padding.
+std::uint64_t pixel_bytes(std::uint64_t w, std::uint64_t h) { return w * h * 4; }
+
+// Takes the pixels of a picture of w x h from the decoding's budget: "" and
+// `charge` set, or why not.
+std::string charge_pixels(PictureBudget& budget, const std::string& path, std::uint64_t w,
+                          std::uint64_t h, Charge& charge)
+{
+    const std::uint64_t bytes = pixel_bytes(w, h);
+    std::string refusal =
+        budget.shortfall(bytes, "its " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    if (refusal.empty()) {
+        charge = budget.take_if_left(bytes, path);
+    }
+    return refusal;
+}
+
 // The byte order in memory of the surface's pixels, when a decoder can write
 // it directly: R G B and then alpha (or a spare byte), or B G R and then it.
 enum class ByteOrder { rgba, bgra, other };
@@ -86,6 +104,9 @@ Output output_for(Uint32 format)
 
 struct PngJob {
     std::span<const unsigned char> bytes;
+    PictureBudget* budget = nullptr;
+    const std::string* path = nullptr;
+    Charge charge;  // of the pixels
     std::size_t at = 0;
     PictureLayouts layouts{};
     Output output{};                 // chosen once the header is read
@@ -152,6 +173,10 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
     if (!job.refusal.empty()) {
         return false;
     }
+    job.refusal = charge_pixels(*job.budget, *job.path, width, height, job.charge);
+    if (!job.refusal.empty()) {
+        return false;
+    }
     job.opaque =
         (colour & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0;
     job.output = output_for(job.opaque ? job.layouts.opaque : job.layouts.with_alpha);
@@ -207,10 +232,12 @@ struct PngReader {
 };
 
 DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts layouts,
-                          const std::string& path)
+                          const std::string& path, PictureBudget& budget)
 {
     PngJob job;
     job.bytes = bytes;
+    job.budget = &budget;
+    job.path = &path;
     job.layouts = layouts;
     bool ok = false;
     {
@@ -224,7 +251,7 @@ DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts l
                                                             : "libpng could not start";
         throw Failure("cannot decode " + path + ": " + reason);
     }
-    return {std::move(surface), job.opaque};
+    return {std::move(surface), job.opaque, std::move(job.charge)};
 }
 
 // ---- JPEG ---------------------------------------------------------------------
@@ -255,9 +282,37 @@ void on_jpeg_message(j_common_ptr info, int level)
 // libjpeg's own allocations for the largest picture allowed (a progressive
 // file keeps every coefficient: 16 Mi pixels x 3 components x 2 bytes).
 constexpr long jpeg_memory_limit = 112L * 1024 * 1024;
+// What libjpeg takes besides the coefficients: buffers of a few rows of
+// blocks, a megabyte or two for the widest picture.
+constexpr std::uint64_t jpeg_row_work = 4 * 1024 * 1024;
+
+// What libjpeg will take to decode the file whose header `info` has read: a
+// file of several scans (progressive, or one scan a component) keeps every
+// coefficient of the picture, 64 of 2 bytes for each block of 8 x 8 pixels,
+// counted as libjpeg lays them out (whole blocks of each component's
+// sampling); any file needs a few rows of blocks besides.
+std::uint64_t jpeg_work_bytes(const jpeg_decompress_struct& info)
+{
+    std::uint64_t bytes = jpeg_row_work;
+    if (info.progressive_mode == 0 && info.comps_in_scan == info.num_components) {
+        return bytes;
+    }
+    const auto round_up = [](std::uint64_t n, std::uint64_t m) { return (n + m - 1) / m * m; };
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        bytes += round_up(component.width_in_blocks, std::uint64_t(component.h_samp_factor)) *
+                 round_up(component.height_in_blocks, std::uint64_t(component.v_samp_factor)) *
+                 DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
+}
 
 struct JpegJob {
     std::span<const unsigned char> bytes;
+    PictureBudget* budget = nullptr;
+    const std::string* path = nullptr;
+    Charge work;    // libjpeg's, given back once it is destroyed
+    Charge charge;  // of the pixels
     Output output{};
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::string refusal;
@@ -321,6 +376,21 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors,
                       " colour components (CMYK?), which the game cannot show";
         return false;
     }
+    job.refusal =
+        charge_pixels(*job.budget, *job.path, info.image_width, info.image_height, job.charge);
+    if (!job.refusal.empty()) {
+        return false;
+    }
+    // libjpeg may take no more than the budget gives it: past that it would
+    // need files on disk, which it has not, and fails.
+    const std::uint64_t work = jpeg_work_bytes(info);
+    job.refusal = job.budget->shortfall(work, "decoding it");
+    if (!job.refusal.empty()) {
+        return false;
+    }
+    job.work = job.budget->take_if_left(work, *job.path);
+    info.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::uint64_t>(work, jpeg_memory_limit));
     // A JPEG has no transparency: the fourth byte is 255, alpha or spare.
     info.out_color_space = job.output.order == ByteOrder::bgra ? JCS_EXT_BGRA : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
@@ -346,10 +416,12 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors,
 }
 
 DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts layouts,
-                           const std::string& path)
+                           const std::string& path, PictureBudget& budget)
 {
     JpegJob job;
     job.bytes = bytes;
+    job.budget = &budget;
+    job.path = &path;
     job.output = output_for(layouts.opaque);
     JpegErrors errors{};
     jpeg_decompress_struct info{};
@@ -369,28 +441,32 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts 
                                                                : "libjpeg gave no reason";
         throw Failure("cannot decode " + path + ": " + reason);
     }
-    return {std::move(surface), true};
+    return {std::move(surface), true, std::move(job.charge)};
 }
 
 }  // namespace
 
 DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
-                              PictureLayouts layouts)
+                              PictureLayouts layouts, PictureBudget& budget)
 {
     const bool png = is_png(bytes);
     if (!png && !is_jpeg(bytes)) {
         throw Failure("cannot decode " + path + ": not a PNG or JPEG picture");
     }
     DecodedPicture picture =
-        png ? decode_png(bytes, layouts, path) : decode_jpeg(bytes, layouts, path);
+        png ? decode_png(bytes, layouts, path, budget) : decode_jpeg(bytes, layouts, path, budget);
     const Uint32 wanted = picture.opaque ? layouts.opaque : layouts.with_alpha;
     if (picture.surface->format->format != wanted) {
+        Charge charge = picture.charge.another(
+            pixel_bytes(std::uint64_t(picture.surface->w), std::uint64_t(picture.surface->h)),
+            "decode", "its pixels in the window's layout");
         SDL_ClearError();
         SurfacePtr converted(SDL_ConvertSurfaceFormat(picture.surface.get(), wanted, 0));
         if (!converted) {
             throw Failure("cannot decode " + path + ": " + sdl_reason());
         }
         picture.surface = std::move(converted);
+        picture.charge = std::move(charge);
     }
     return picture;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "budget.hpp"
 #include "sdl_handles.hpp"
 
 // Generous for a 1276 x 740 game, and small enough that one decoded picture
@@ -35,6 +36,7 @@ inline constexpr std::size_t max_arithmetic_jpeg_bytes = 8 * 1024 * 1024;
 struct DecodedPicture {
     SurfacePtr surface;
     bool opaque = false;  // the file has no transparency: every alpha is 255
+    Charge charge;        // the pixels' bytes on the budget they were decoded with
 };
 
 // The 32-bit layouts a picture is decoded into: one with an alpha channel,
@@ -51,5 +53,7 @@ struct PictureLayouts {
 // they come. A decoder's error, and any warning of libjpeg's (a picture that
 // ends early, damaged data), is a failure:
 // Failure("cannot decode <path>: <reason>"). Nothing is printed.
+// The pixels, and libjpeg's work while it decodes, are taken from `budget`
+// before they are made; a picture they do not fit is refused the same way.
 DecodedPicture decode_picture(std::span<const unsigned char> bytes, const std::string& path,
-                              PictureLayouts layouts);
+                              PictureLayouts layouts, PictureBudget& budget);

@@ -1,24 +1,16 @@
 #include "picture_file.hpp"
 
 #include "asset_file.hpp"
-#include "picture_decoder.hpp"
 
-namespace {
-
-DecodedPicture decoded(const std::string& path, Uint32 screen_format)
+DecodedPicture read_pixels(const std::string& path, Uint32 screen_format, PictureBudget& budget)
 {
-    return decode_picture(read_asset(path), path, {with_alpha(screen_format), screen_format});
+    const ChargedBytes file = read_asset(path, budget);
+    return decode_picture(file.bytes, path, {with_alpha(screen_format), screen_format}, budget);
 }
 
-}  // namespace
-
-SurfacePtr read_pixels(const std::string& path, Uint32 screen_format)
+Image read_picture(const std::string& path, Uint32 screen_format, PictureBudget& budget,
+                   std::optional<Color> key)
 {
-    return decoded(path, screen_format).surface;
-}
-
-Image read_picture(const std::string& path, Uint32 screen_format, std::optional<Color> key)
-{
-    DecodedPicture picture = decoded(path, screen_format);
-    return Image(std::move(picture.surface), key, picture.opaque);
+    DecodedPicture picture = read_pixels(path, screen_format, budget);
+    return Image(std::move(picture.surface), key, picture.opaque, std::move(picture.charge));
 }

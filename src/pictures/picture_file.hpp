@@ -7,14 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "budget.hpp"
 #include "image.hpp"
+#include "picture_decoder.hpp"
 #include "sdl_handles.hpp"
 
 // The file's pixels in the alpha layout of `screen_format` or, for a picture
 // without transparency, in `screen_format` itself: the same colours, drawn
-// alike, and nothing to convert later. Throws Failure naming the file.
-SurfacePtr read_pixels(const std::string& path, Uint32 screen_format);
+// alike, and nothing to convert later. The file's bytes while it is read,
+// the decoder's work and the pixels are taken from `budget`, the pixels'
+// charge given with them. Throws Failure naming the file.
+DecodedPicture read_pixels(const std::string& path, Uint32 screen_format, PictureBudget& budget);
 
 // The same made a picture, keyed with `key` when one is given.
-Image read_picture(const std::string& path, Uint32 screen_format,
+Image read_picture(const std::string& path, Uint32 screen_format, PictureBudget& budget,
                    std::optional<Color> key = std::nullopt);

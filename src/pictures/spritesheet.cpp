@@ -1,11 +1,14 @@
 #include "spritesheet.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "failure.hpp"
 
-SpriteSheet::SpriteSheet(SurfacePtr sheet, Uint32 screen_format)
-    : width(sheet->w), height(sheet->h), sheet_(std::move(sheet)), screen_format_(screen_format)
+SpriteSheet::SpriteSheet(SurfacePtr sheet, Uint32 screen_format, Charge charge)
+    : width(sheet->w), height(sheet->h), sheet_(std::move(sheet)), screen_format_(screen_format),
+      charge_(std::move(charge))
 {
 }
 
@@ -39,6 +42,11 @@ Image SpriteSheet::get_img(const FrameCut& cut) const
 {
     const auto [width, height, trim, canvas_w, scale] = cell_of(*this, cut);
 
+    Charge charge = charge_.another(std::uint64_t{static_cast<std::uint32_t>(canvas_w)} *
+                                        static_cast<std::uint32_t>(height) * 4,
+                                    "cut",
+                                    "a frame of " + std::to_string(canvas_w) + " x " +
+                                        std::to_string(height) + " pixels");
     SurfacePtr canvas = black_pixels({canvas_w, height}, screen_format_);
     if (canvas_w > 0 && height > 0) {
         // SDL clips the source rectangle to the sheet and moves the target
@@ -54,6 +62,6 @@ Image SpriteSheet::get_img(const FrameCut& cut) const
 
     // Keyed and prepared at the cell's size; enlarging keeps both, which is
     // the same as keying and preparing the enlarged frame, only cheaper.
-    const Image frame(std::move(canvas), cut.color, true);
+    const Image frame(std::move(canvas), cut.color, true, std::move(charge));
     return frame.resized({canvas_w * scale, height * scale});
 }

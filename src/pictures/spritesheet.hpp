@@ -23,12 +23,15 @@ struct FrameCut {
 
 class SpriteSheet {
 public:
-    // Takes the sheet's pixels, which it only reads. `screen_format` is the
+    // Takes the sheet's pixels, which it only reads, and their charge on a
+    // budget, which the frames are taken from too. `screen_format` is the
     // window's layout: frames are made in its alpha version, ready to draw.
-    SpriteSheet(SurfacePtr sheet, Uint32 screen_format);
+    SpriteSheet(SurfacePtr sheet, Uint32 screen_format, Charge charge = {});
 
     // A new, fully opaque frame of (cell width - 2 * trim) * scale by
     // cell height * scale pixels, keyed with `color` when one is given.
+    // Failure ("cannot cut <file>: ..." or "cannot resize <file>: ...") when
+    // the sheet's budget has not that much left.
     // Parts of the cell outside the sheet stay black; odd arguments (no
     // columns, a trim of half the cell, a scale below 1) give an empty frame.
     [[nodiscard]] Image get_img(const FrameCut& cut) const;
@@ -42,4 +45,5 @@ public:
 private:
     SurfacePtr sheet_;
     Uint32 screen_format_;
+    Charge charge_;
 };

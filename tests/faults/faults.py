@@ -42,6 +42,17 @@ Groups (each one CTest test, so they run in parallel):
                  the intact art's pixel for pixel where the pixels are the same
   lost-display   the game's own Xvfb killed under it: exit status 1 and one
                  line of the game's own
+  budget-startup files each legal alone that add up past the budget of all
+                 pictures, and every start-up file at its bound at once: the
+                 one that does not fit refused, within ERROR_S and PEAK_MB
+  budget-pictures
+                 two cat pictures as 4096 x 4096 checkerboards, which fit
+                 without their runs: drawn, and a cat chosen; every start-up
+                 file but the font and the cat pictures at its bound: the
+                 game plays
+  budget-sheets  a cat's sheet of the largest frames chosen twice (two sets
+                 at the peak): it fits, and with the largest meadow the
+                 second choice is refused
 
 A new way to damage a file is one entry in DAMAGES: the sheet groups take it
 at once; its startup-KIND group needs its name in CMakeLists.txt. A new
@@ -434,6 +445,7 @@ SCANS_LIMIT = 100
 LARGEST_SIDE = 4096  # of a square picture at the bound of pixels
 SCAN_BLOCKS_LIMIT = SCANS_LIMIT * LARGEST_SIDE * LARGEST_SIDE // 64
 ARITHMETIC_LIMIT = "8 MiB"
+BUDGET_MIB = 192  # of all pictures together
 
 
 class Hostile:
@@ -627,7 +639,12 @@ HOSTILE["scans"] = [
             TOO_MUCH_SCAN_WORK, startup=(MEADOW,)),
     Hostile(f"{S} x {S} noise in {SCANS_LIMIT - 1} legal scans, one more than the work allows",
             put(lambda p, g: hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 1)),
-            TOO_MUCH_SCAN_WORK, startup=(MEADOW,)),
+            TOO_MUCH_SCAN_WORK, startup=(MEADOW,), sheet=False),
+    # As a cat's sheet, with every start-up picture kept, its coefficients do
+    # not fit in what is left of the budget of all pictures.
+    Hostile(f"{S} x {S} noise in {SCANS_LIMIT - 1} legal scans",
+            put(lambda p, g: hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 1)),
+            lambda name: budget_refusal("decode", "decoding it")(name)),
     Hostile("2600 x 2600 noise in an arithmetic-coded JPEG of 10 MB",
             put(lambda p, g: hostile.progressive_noise_jpeg(2600, 10, "-arithmetic")),
             decode_refusal(re.escape(f"an arithmetic-coded JPEG of more than {ARITHMETIC_LIMIT}, "
@@ -831,6 +848,210 @@ def hostile_good_cases(kept):
     return cases
 
 
+# ---- one budget for all pictures ---------------------------------------------
+# Files each legal on its own that add up. The game takes every picture from
+# one budget of BUDGET_MIB (the files while they are read, the decoders'
+# work, the pixels, the colour-key runs, the frames), so the file that would
+# take it past that is refused, as one line within ERROR_S and PEAK_MB, and
+# whatever fits keeps working.
+
+MIB = 1024 * 1024
+CAT_PICTURES = ["maus_pic.png", "tavro_pic.png", "clown_pic.png"]  # the order they are read in
+BUTTONS = "buttons.png"
+COIN = "coin.png"
+
+
+def budget_refusal(verb, what):
+    return lambda name: (rf"cannot {verb} graphics/{re.escape(name)}: {what} would take \d+ MiB, "
+                         rf"more than the \d+ MiB left of the {BUDGET_MIB} MiB that the game's "
+                         "pictures may take")
+
+
+LARGEST_PIXELS_REFUSED = budget_refusal("decode", f"its {S} x {S} pixels")
+
+
+def coin_sheet_at_bound():
+    """The coin's sheet, LARGEST_SIDE wide, as high as its frames may be."""
+    cut, frames = LAYOUT.coin_cut, len(LAYOUT.coin_cells)
+    frame_w = S // cut.columns * cut.scale
+    height = FRAMES_LIMIT_MIB * MIB // (frames * frame_w * cut.scale * 4) * cut.rows
+    return hostile.uniform_png(S, height, hostile.RGBA, rows_per_unit=1)
+
+
+def font_at_bound(graphics):
+    """The intact font followed by zeros up to the bound of every file."""
+    font = intact(graphics, FONT)
+    return font + b"\0" * (32 * MIB - len(font))
+
+
+def files_at_bound(graphics, font=True):
+    """Every start-up file at its bound, each legal alone: the font as large
+    as a file may be, the costliest JPEG to decode, pictures of the most
+    pixels (the cats' as checkerboards, which have the most runs), and
+    sheets whose frames take all that frames may."""
+    files = {MEADOW: hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 2),
+             FOREST: hostile.uniform_png(S, S),
+             BUTTONS: hostile.uniform_png(S, S, hostile.RGBA),
+             COIN: coin_sheet_at_bound()}
+    files.update({name: hostile.checkerboard_png(S) for name in CAT_PICTURES})
+    if font:
+        files[FONT] = font_at_bound(graphics)
+    return files
+
+
+def budget_startup(graphics):
+    """(what, the files in place of start-up assets, the file refused, its reason)."""
+    largest = {name: hostile.uniform_png(S, S) for name in [FOREST] + CAT_PICTURES}
+    largest[MEADOW] = hostile.cjpeg(hostile.flat_grey_pgm(S))
+    # Each picture of 64 MiB: the meadow, the mouse's picture and the forest
+    # while it is resized to the window fit; the next one does not.
+    return [
+        (f"the meadow, the forest and the three cat pictures at {S} x {S}, each legal alone",
+         largest, "tavro_pic.png", LARGEST_PIXELS_REFUSED),
+        (f"the three cat pictures as {S} x {S} black-and-red checkerboards",
+         {name: hostile.checkerboard_png(S) for name in CAT_PICTURES}, "clown_pic.png",
+         LARGEST_PIXELS_REFUSED),
+        # The font's 32 MiB, the JPEG's file and its pixels leave too little
+        # for its coefficients.
+        ("every start-up file at its bound at once", files_at_bound(graphics), MEADOW,
+         budget_refusal("decode", "decoding it")),
+        ("every start-up file but the font at its bound at once",
+         files_at_bound(graphics, font=False), "tavro_pic.png", LARGEST_PIXELS_REFUSED),
+    ]
+
+
+def budget_startup_cases(run):
+    def make(files, refused, reason):
+        def case():
+            work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
+            try:
+                for name, data in files.items():
+                    with open(work.graphics(name), "wb") as f:
+                        f.write(data)
+                env = xgame.environment(drop=("DISPLAY",), SDL_VIDEODRIVER="dummy")
+                try:
+                    ending = xgame.run_measured([run.tavro], work, env, limit=ERROR_S)
+                except Failure as e:
+                    raise Failure(f"{e}: start-up did not fail")
+                return check_refusal(work, ending, refused, reason)
+            finally:
+                work.close()
+        return case
+    return [(what, make(files, refused, reason))
+            for what, files, refused, reason in budget_startup(run.graphics)]
+
+
+def within_promise(game, started, said):
+    seconds = time.monotonic() - started
+    peak_mb = game.peak_rss_kb() * 1024 / 1e6
+    if seconds > ERROR_S or peak_mb > PEAK_MB:
+        raise Failure(f"{said} after {seconds:.1f} s (at most {ERROR_S:.0f}) at {peak_mb:.0f} MB "
+                      f"(at most {PEAK_MB})")
+    return f"{said} within {seconds:.2f} s at a peak of {peak_mb:.0f} MB"
+
+
+def budget_picture_cases(run):
+    """Two cat pictures as checkerboards fit, because their runs, which would
+    take more than their pixels, are not kept: they are drawn all the same."""
+    layout = run.layout
+    red = (255, 0, 0)
+
+    def prepare(work):
+        for name in ("tavro_pic.png", "maus_pic.png"):
+            with open(work.graphics(name), "wb") as f:
+                f.write(hostile.checkerboard_png(S))
+
+    def body(game):
+        started = time.monotonic()
+        shot = steady_screen(game)
+        said = within_promise(game, started, "the selection screen")
+        # Both checkerboards are centred on even points and 4096 wide, so red
+        # stands wherever x + y is even, the forest everywhere else but under
+        # the clown's picture, which is drawn over them.
+        clown = layout.cats["clown"].picture_rect
+        wrong = [(x, y) for y in range(0, layout.height, 7) for x in range(0, layout.width, 5)
+                 if not xgame.inside(clown, (x, y)) and ((x + y) % 2 == 0) != (shot.pixel(x, y) == red)]
+        if wrong:
+            raise Failure(f"{len(wrong)} pixels of the checkerboards wrong, the first at {wrong[0]}")
+        game.click(layout.cats["clown"].centre)
+        game.wait_change("the play screen", shot)
+        check_clean_exit(game.work, game.terminate())
+        return f"{said}, the checkerboards drawn, the clown chosen, exit status 0"
+    def at_bound(work):
+        files = files_at_bound(run.graphics, font=False)
+        for name, data in files.items():
+            if name not in CAT_PICTURES:
+                with open(work.graphics(name), "wb") as f:
+                    f.write(data)
+
+    def plays(game):
+        started = time.monotonic()
+        shot = steady_screen(game)
+        said = within_promise(game, started, "the selection screen")
+        game.click(layout.cats["clown"].centre)
+        game.wait_change("the play screen", shot)
+        said = within_promise(game, started, f"{said}, the play screen")
+        check_clean_exit(game.work, game.terminate())
+        return f"{said}, exit status 0"
+    return [(f"the cats' and the mouse's pictures as {S} x {S} checkerboards",
+             lambda: run.on_display(body, prepare=prepare)),
+            ("every start-up file but the font and the cat pictures at its bound at once",
+             lambda: run.on_display(plays, prepare=at_bound))]
+
+
+def budget_sheet_cases(run):
+    """A cat's sheet read again on every choice, its new frames cut before the
+    old ones go: two sets of frames live at the peak."""
+    layout = run.layout
+    cat = layout.cats["creme"]
+    cut = layout.cat_cut
+    # The largest square cells whose frames frames may take: two sets of them
+    # and the largest meadow do not fit in the budget, two sets and the real
+    # meadow do.
+    cell = int((FRAMES_LIMIT_MIB * MIB / (layout.cat_frame_count * cut.scale ** 2 * 4)) ** 0.5)
+    sheet = hostile.uniform_png(cell * cut.columns, cell * cut.rows, hostile.RGBA, rows_per_unit=1)
+    frames_mib = layout.cat_frame_count * (cell * cut.scale) ** 2 * 4 / MIB
+
+    def prepare(meadow):
+        def write(work):
+            with open(work.graphics(cat.sheet), "wb") as f:
+                f.write(sheet)
+            if meadow:
+                with open(work.graphics(MEADOW), "wb") as f:
+                    f.write(hostile.cjpeg(hostile.flat_grey_pgm(S)))
+        return write
+
+    def choose(game, selection):
+        game.click(cat.centre)
+        return game.wait_change("the play screen", selection)
+
+    def twice(game):
+        selection = game.wait_first_screen()
+        choose(game, selection)
+        game.click(layout.button_centre())
+        game.wait_screen("the selection screen again", selection)
+        started = time.monotonic()
+        choose(game, selection)
+        said = within_promise(game, started, "chosen twice")
+        check_clean_exit(game.work, game.terminate())
+        return f"{said}, exit status 0"
+
+    def refused_second_time(game):
+        selection = game.wait_first_screen()
+        choose(game, selection)
+        game.click(layout.button_centre())
+        game.wait_screen("the selection screen again", selection)
+        clicked = time.monotonic()
+        game.click(cat.centre)
+        return check_refusal(game.work, game.wait_end_measured(clicked, ERROR_S), cat.sheet,
+                             budget_refusal("(cut|resize)",
+                                            r"(a frame|its copy) of \d+ x \d+ pixels"))
+    what = f"{cat.sheet} of frames of {cell * cut.scale} x {cell * cut.scale} ({frames_mib:.0f} MiB)"
+    return [(f"{what}, chosen twice", lambda: run.on_display(twice, prepare=prepare(False))),
+            (f"{what}, the meadow at {S} x {S}: the second choice refused",
+             lambda: run.on_display(refused_second_time, prepare=prepare(True)))]
+
+
 def lost_display_cases(run):
     """The X server goes away under a running game: one line of the game's own."""
     def make(sig, on_play):
@@ -876,6 +1097,9 @@ GROUPS = {
        for kind, items in HOSTILE.items() if any(item.sheet for item in items)},
     **{f"hostile-{kind}": hostile_good_cases(kept) for kind, kept in KEPT.items()},
     "lost-display": lost_display_cases,
+    "budget-startup": budget_startup_cases,
+    "budget-pictures": budget_picture_cases,
+    "budget-sheets": budget_sheet_cases,
 }
 
 

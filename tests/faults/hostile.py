@@ -100,6 +100,16 @@ def uniform_png(width, height, colour=RGB, rows_per_unit=16):
     return png_file(png_header(width, height, colour), idat, extra)
 
 
+def checkerboard_png(side, colour=b"\xff\0\0"):
+    """A side x side RGB PNG of `colour` and black pixels in turn, `colour`
+    at the top left: as many colour-key runs as a picture can have, in about
+    130 KB for 4096 x 4096 (side even)."""
+    black = b"\0\0\0"
+    pairs = side // 2
+    unit = b"\0" + (colour + black) * pairs + b"\0" + (black + colour) * pairs
+    return png_file(png_header(side, side, RGB), repeated_zlib(unit, pairs))
+
+
 def encode_png(width, height, colour, depth, pixels, palette=None, interlaced=False):
     """A PNG of `pixels` (bytes, rows top down, each sample `depth` bits, no
     filter bytes), filter 0 on every row, optionally in Adam7 order."""
