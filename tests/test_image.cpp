@@ -45,18 +45,6 @@ std::string noise(std::size_t size, unsigned seed)
     return out;
 }
 
-// The message the call fails with, or "" when it does not fail.
-template <typename Call>
-std::string failure_of(Call call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "";
-}
-
 std::string read_failure(const std::string& path)
 {
     return failure_of([&] {
@@ -233,7 +221,7 @@ Image game_decode(const std::string& file)
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
 
-struct JpegSpec {
+struct JpegRecipe {
     int w = 16;
     int h = 16;
     int components = 3;
@@ -244,7 +232,7 @@ struct JpegSpec {
     bool noise = false;        // random pixels at the highest quality: as large as a file gets
 };
 
-std::string jpeg_file(const JpegSpec& spec)
+std::string jpeg_file(const JpegRecipe& recipe)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -253,34 +241,35 @@ std::string jpeg_file(const JpegSpec& spec)
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.w);
-    info.image_height = static_cast<JDIMENSION>(spec.h);
-    info.input_components = spec.components;
-    info.in_color_space = spec.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.image_width = static_cast<JDIMENSION>(recipe.w);
+    info.image_height = static_cast<JDIMENSION>(recipe.h);
+    info.input_components = recipe.components;
+    info.in_color_space = recipe.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, spec.noise ? 100 : 90, TRUE);
-    if (spec.full_chroma || spec.noise) {
-        for (int c = 0; c < spec.components; ++c) {
+    jpeg_set_quality(&info, recipe.noise ? 100 : 90, TRUE);
+    if (recipe.full_chroma || recipe.noise) {
+        for (int c = 0; c < recipe.components; ++c) {
             info.comp_info[c].h_samp_factor = 1;
             info.comp_info[c].v_samp_factor = 1;
         }
     }
-    if (spec.progressive) {
+    if (recipe.progressive) {
         jpeg_simple_progression(&info);
     }
-    if (!spec.scans.empty()) {
-        info.scan_info = spec.scans.data();
-        info.num_scans = static_cast<int>(spec.scans.size());
+    if (!recipe.scans.empty()) {
+        info.scan_info = recipe.scans.data();
+        info.num_scans = static_cast<int>(recipe.scans.size());
     }
-    info.arith_code = spec.arithmetic ? TRUE : FALSE;
+    info.arith_code = recipe.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
-    const auto row_bytes = static_cast<std::size_t>(spec.w * spec.components);
+    const auto row_bytes = static_cast<std::size_t>(recipe.w * recipe.components);
     std::vector<unsigned char> row(row_bytes);
     std::mt19937 random(5);
     while (info.next_scanline < info.image_height) {
         const auto y = static_cast<std::size_t>(info.next_scanline);
         for (std::size_t i = 0; i < row_bytes; ++i) {
-            row[i] = static_cast<unsigned char>(spec.noise ? random() : (i * 7 + y * 13) ^ (i * y));
+            row[i] =
+                static_cast<unsigned char>(recipe.noise ? random() : (i * 7 + y * 13) ^ (i * y));
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -295,7 +284,7 @@ std::string jpeg_file(const JpegSpec& spec)
 std::string jpeg_file(int w, int h, bool progressive, int components = 3)
 {
     return jpeg_file(
-        JpegSpec{.w = w, .h = h, .components = components, .progressive = progressive});
+        JpegRecipe{.w = w, .h = h, .components = components, .progressive = progressive});
 }
 
 // One scan of a progressive script: `components` (0 to 2) from the first on,
@@ -772,7 +761,7 @@ TEST(Image, ChunksThatDoNotChangeThePixelsDecideNothing)
 TEST(Image, JpegScansAreBounded)
 {
     const auto scans_of = [](int dc, int ac) {
-        return JpegSpec{.components = 1, .scans = scan_script(1, dc, ac)};
+        return JpegRecipe{.components = 1, .scans = scan_script(1, dc, ac)};
     };
     const TempWorkDir dir;
     // A grey picture of 100 scans loads; one more scan is refused.
@@ -788,18 +777,18 @@ TEST(Image, JpegScansAreBounded)
     const int side = static_cast<int>(max_picture_side / 4);
     ASSERT_EQ(std::uint64_t(side) * side, max_picture_pixels);
     const std::string heavy = jpeg_file(
-        JpegSpec{.w = side, .h = side, .scans = scan_script(3, 11, 68), .full_chroma = true});
+        JpegRecipe{.w = side, .h = side, .scans = scan_script(3, 11, 68), .full_chroma = true});
     EXPECT_NE(decode_failure(heavy).find("its scans go over more than 26214400 blocks"),
               std::string::npos)
         << decode_failure(heavy);
 
     // Arithmetic coding: a small file loads, a large one is refused unread.
     const std::string small =
-        jpeg_file(JpegSpec{.w = 64, .h = 48, .progressive = true, .arithmetic = true});
+        jpeg_file(JpegRecipe{.w = 64, .h = 48, .progressive = true, .arithmetic = true});
     ASSERT_EQ(decode_failure(small), "");
     EXPECT_EQ(pixel_difference(game_decode(small).pixels(), *sdl_image_decode(small)), "");
     const std::string large =
-        jpeg_file(JpegSpec{.w = 1800, .h = 1800, .arithmetic = true, .noise = true});
+        jpeg_file(JpegRecipe{.w = 1800, .h = 1800, .arithmetic = true, .noise = true});
     ASSERT_GT(large.size(), max_arithmetic_jpeg_bytes);
     EXPECT_EQ(decode_failure(large),
               "cannot decode p.png: an arithmetic-coded JPEG of more than 8 MiB, which would "
@@ -815,7 +804,7 @@ TEST(Image, AJpegsWorkIsTakenFromTheBudget)
     const PictureLayouts layouts{with_alpha(window_layout), window_layout};
     struct Case {
         const char* what;
-        JpegSpec spec;
+        JpegRecipe recipe;
     };
     // A sequential file whose three components come in a scan each.
     std::vector<jpeg_scan_info> one_a_component;
@@ -835,11 +824,11 @@ TEST(Image, AJpegsWorkIsTakenFromTheBudget)
              Case{"one scan a component", {.w = 1300, .h = 1300, .scans = one_a_component}},
              Case{"sequential", {.w = 1500, .h = 1500}},
          }) {
-        const std::string file = jpeg_file(c.spec);
+        const std::string file = jpeg_file(c.recipe);
         PictureBudget ample(picture_budget_bytes);
         ASSERT_NO_THROW((void)decode_picture(as_bytes(file), "p.jpg", layouts, ample)) << c.what;
         const std::uint64_t needed = ample.peak();
-        const std::uint64_t pixels = std::uint64_t(c.spec.w) * std::uint64_t(c.spec.h) * 4;
+        const std::uint64_t pixels = std::uint64_t(c.recipe.w) * std::uint64_t(c.recipe.h) * 4;
         EXPECT_GT(needed, pixels) << c.what;
         EXPECT_EQ(ample.taken(), 0U) << c.what << ": everything is given back with the picture";
 
