@@ -143,4 +143,16 @@ private:
 
 using ::TtfSession;  // src/platform/sdl_handles.hpp
 
+// The message the call fails with, or "" when it does not fail.
+template <typename Call>
+std::string failure_of(Call call)
+{
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
 }  // namespace fixture

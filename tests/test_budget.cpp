@@ -6,7 +6,6 @@
 #include <string>
 
 #include "budget.hpp"
-#include "failure.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 #include "image.hpp"
@@ -16,17 +15,6 @@ using namespace fixture;
 namespace {
 
 constexpr std::uint64_t mib = 1024 * 1024;
-
-template <typename Call>
-std::string failure_of(Call call)
-{
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 std::uint64_t pixel_bytes(const Image& picture)
 {

@@ -1025,11 +1025,16 @@ def budget_sheet_cases(run):
         game.click(cat.centre)
         return game.wait_change("the play screen", selection)
 
-    def twice(game):
+    def back_after_one_choice(game):
+        """Chooses the cat and goes back; returns the selection screen."""
         selection = game.wait_first_screen()
         choose(game, selection)
         game.click(layout.button_centre())
         game.wait_screen("the selection screen again", selection)
+        return selection
+
+    def twice(game):
+        selection = back_after_one_choice(game)
         started = time.monotonic()
         choose(game, selection)
         said = within_promise(game, started, "chosen twice")
@@ -1037,10 +1042,7 @@ def budget_sheet_cases(run):
         return f"{said}, exit status 0"
 
     def refused_second_time(game):
-        selection = game.wait_first_screen()
-        choose(game, selection)
-        game.click(layout.button_centre())
-        game.wait_screen("the selection screen again", selection)
+        back_after_one_choice(game)
         clicked = time.monotonic()
         game.click(cat.centre)
         return check_refusal(game.work, game.wait_end_measured(clicked, ERROR_S), cat.sheet,
