@@ -530,9 +530,16 @@ class Failures(WineTest):
             with self.subTest(kind=kind, asset=asset, file=item.label):
                 work = self.f.workdir(lambda w: item.write(w.graphics(asset), self.f.args.graphics))
                 try:
-                    ending = xgame.run_measured([WINE, PROGRAM], work,
-                                                self.env(display=False, SDL_VIDEODRIVER="dummy"),
-                                                limit=faults.ERROR_S)
+                    env = self.env(display=False, SDL_VIDEODRIVER="dummy")
+                    ending = xgame.run_measured([WINE, PROGRAM], work, env, limit=faults.ERROR_S)
+                    if ending.status == 1 and not work.stderr():
+                        # Seen once in many runs, never again when repeated:
+                        # Wine ended the program with status 1 and nothing on
+                        # stderr. One more try tells Wine's hiccup from a
+                        # game that fails silently, which does it every time.
+                        figure(f"{asset} as {item.label}: no line under Wine, tried again")
+                        ending = xgame.run_measured([WINE, PROGRAM], work, env,
+                                                    limit=faults.ERROR_S)
                     faults.check_refusal(work, ending, asset, item.reason)
                     slowest = max(slowest, ending.seconds)
                     peak = max(peak, ending.peak_kb)
