@@ -412,18 +412,21 @@ class Keypad(WineTest):
         xgame.poll(f"NumLock {'on' if on else 'off'}", lambda: True if state() == on else None)
 
     def test_the_keypad_walks_with_numlock_on_and_off(self):
-        with self.game() as g:
-            g.wait_selection()
-            play_test.choose(g, "creme")
-            g.focus()
-            scene = play_test.wait_sitting(g, "creme", self.layout.coin_start_rect[:2])
-            # The keys by their NumLock-off names: with NumLock on the same
-            # keys give the digits.
-            for on in (True, False):
-                with self.subTest(numlock=on):
-                    self.num_lock(on)
-                    scene = play_test.walk_each_way(g, scene, NUMLOCK_OFF_NAMES.get)
-            self.close_cleanly(g)
+        # The keys by their NumLock-off names: with NumLock on the same keys
+        # give the digits. NumLock is set before each game starts: Wine reads
+        # it from the X server then, and a key pressed just after a change
+        # while the game runs was once seen released under its other name,
+        # which left the game holding it.
+        for on in (True, False):
+            with self.subTest(numlock=on):
+                self.num_lock(on)
+                with self.game() as g:
+                    g.wait_selection()
+                    play_test.choose(g, "creme")
+                    g.focus()
+                    scene = play_test.wait_sitting(g, "creme", self.layout.coin_start_rect[:2])
+                    play_test.walk_each_way(g, scene, NUMLOCK_OFF_NAMES.get)
+                    self.close_cleanly(g)
 
     def test_arrows_and_digits_do_nothing(self):
         with self.game() as g:
