@@ -603,6 +603,10 @@ package_status() {
 
 check_system() {
     need_root
+    # One run at a time on the whole machine installs the package, whichever
+    # clone or build folder it comes from.
+    exec 9>/tmp/tavro-system-package.lock
+    flock -w 1800 9 || fail "another run has been installing tavro for 30 minutes"
     case $(package_status) in
     '' | not-installed) ;;
     *) fail "tavro is already installed here ($(package_status)); this check installs and purges its own copy, so purge that one first (apt-get purge tavro)" ;;
