@@ -22,7 +22,12 @@ const KEPT = new Set(FILES.map((name) => new URL(name, SCOPE).href));
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES.map((name) => new Request(name, { cache: "reload" })));
+    // Kept from what the page has just downloaded, not downloaded again: a
+    // hashed name always holds the same bytes, so the browser's HTTP cache
+    // may give it; the page is asked for afresh, and comes again only if it
+    // changed.
+    await cache.addAll(FILES.map((name) =>
+      new Request(name, { cache: name === "index.html" ? "no-cache" : "default" })));
     await self.skipWaiting();
   })());
 });
