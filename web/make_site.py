@@ -7,7 +7,12 @@ its web app manifest and service worker, and the launcher icons.
 --game holds the build's tavro.js, tavro.wasm and tavro.data; --page is web/
 (index.html, sw.js, manifest.webmanifest, with {{name}} where a file's name
 goes and {{name:size}} where its size in bytes does); --icons holds the art
-tool's tavro-192.png and tavro-512.png. --out becomes a folder holding the
+tool's tavro-192.png and tavro-512.png.
+
+The game's three files are kept gzipped in the site, so that they come
+small from any server, one that compresses nothing too; the page unpacks
+them as they come (DecompressionStream), and {{name:size}} of each is its
+size unpacked, the bytes the page counts. --out becomes a folder holding the
 site and nothing else; --zip, if given, the same folder as tavro-web/ in a
 zip file, each file dated as in --out.
 
@@ -20,6 +25,7 @@ what did not change.
 """
 
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -77,7 +83,10 @@ def make(game, page, icons):
         site[names[name]] = data
 
     for name in GAME_FILES:
-        add(name, read(os.path.join(game, name)))
+        data = read(os.path.join(game, name))
+        # The same bytes give the same file: no date in it.
+        add(name, gzip.compress(data, compresslevel=9, mtime=0))
+        sizes[name] = len(data)
     for name in ICONS:
         add(name, read(os.path.join(icons, name)))
 
