@@ -72,26 +72,25 @@ jpeg_patch='s/^#elif defined(__x86_64__) \&\& defined(__ILP32__)$/#elif (defined
 # modes; where anything still came to them, SDL's slow blitter does the same
 # sums. No pixel changes for any picture.
 sdl_cflags="-DSDL_HAVE_BLIT_AUTO=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_N_RGB565=0 -DSDL_HAVE_YUV=0"
-# FreeType with the modules a TrueType font needs: the TrueType driver (with
-# its bytecode interpreter), its tables (sfnt), the autohinter (which hints
-# a font without instructions, ours) and the two rasterizers; and none of
-# the options for what our font does not hold: compressed fonts (so no zlib
-# of its own), Mac resource forks, glyph names, incremental loading, SVG
-# glyphs, embedded bitmaps, colour layers, BDF properties, variations, CJK
-# and Indic hinting. The score font draws as on the desktop; a replacement
-# font that relied on one of them would be drawn from its outlines, or
-# refused, in the browser.
-ft_modules='FT_USE_MODULE( FT_Module_Class, autofit_module_class )
-FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+# FreeType with the modules a TrueType font needs: the TrueType driver, its
+# tables (sfnt) and the monochrome rasterizer (the score is drawn solid). No
+# hinting: neither the autohinter nor the bytecode interpreter changes a
+# pixel of our pixel font at its size (tests/web/download_test.py compares
+# every character with the desktop's drawing). And none of the options for
+# what our font does not hold: compressed fonts (so no zlib of its own), Mac
+# resource forks, glyph names, incremental loading, SVG glyphs, embedded
+# bitmaps, colour layers, BDF properties, variations. A replacement font that
+# relied on hinting or on one of them would be drawn otherwise, or refused,
+# in the browser.
+ft_modules='FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )'
-ft_options_off="FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_MAC_FONTS
-    FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_POSTSCRIPT_NAMES
-    FT_CONFIG_OPTION_ADOBE_GLYPH_LIST FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG
-    TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_COLOR_LAYERS
-    TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_BDF TT_CONFIG_OPTION_GX_VAR_SUPPORT
-    AF_CONFIG_OPTION_CJK AF_CONFIG_OPTION_INDIC"
+ft_options_off="TT_CONFIG_OPTION_BYTECODE_INTERPRETER FT_CONFIG_OPTION_USE_ZLIB
+    FT_CONFIG_OPTION_USE_LZW FT_CONFIG_OPTION_MAC_FONTS FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK
+    FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST
+    FT_CONFIG_OPTION_INCREMENTAL FT_CONFIG_OPTION_SVG TT_CONFIG_OPTION_EMBEDDED_BITMAPS
+    TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_POSTSCRIPT_NAMES TT_CONFIG_OPTION_BDF
+    TT_CONFIG_OPTION_GX_VAR_SUPPORT"
 # libjpeg-turbo decodes only (its encoder is never linked), with the settings
 # the game leaves as they are: the accurate integer IDCT and fancy
 # upsampling, no colour quantization.
