@@ -22,10 +22,7 @@
 
 namespace {
 
-std::string system_reason(int error)
-{
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
+std::string system_reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 }  // namespace
 

@@ -911,10 +911,10 @@ def budget_startup(graphics):
         (f"the three cat pictures as {S} x {S} black-and-red checkerboards",
          {name: hostile.checkerboard_png(S) for name in CAT_PICTURES}, "clown_pic.png",
          LARGEST_PIXELS_REFUSED),
-        # The font's 32 MiB, the JPEG's file and its pixels leave too little
-        # for its coefficients.
-        ("every start-up file at its bound at once", files_at_bound(graphics), MEADOW,
-         budget_refusal("decode", "decoding it")),
+        # The font keeps only what draws the score, not its file of 32 MiB:
+        # the same picture as without it is the one that does not fit.
+        ("every start-up file at its bound at once", files_at_bound(graphics), "tavro_pic.png",
+         LARGEST_PIXELS_REFUSED),
         ("every start-up file but the font at its bound at once",
          files_at_bound(graphics, font=False), "tavro_pic.png", LARGEST_PIXELS_REFUSED),
     ]
