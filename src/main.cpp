@@ -26,6 +26,7 @@
 #include "held_output.hpp"
 #include "picture_decoder.hpp"
 #include "present.hpp"
+#include "process.hpp"
 #include "renderer.hpp"
 #include "sdl_handles.hpp"
 #include "window.hpp"
@@ -187,6 +188,9 @@ void show(Session& session, const Scene& scene)
 // screen, and showing its frame. False once the player asked to close.
 bool run_one_pass(Session& session)
 {
+    if (stop_requested()) {  // SIGTERM or SIGINT: as a close request
+        return false;
+    }
     const std::vector<SDL_Event> events = take_events();
     if (std::any_of(events.begin(), events.end(), lost_what_it_showed)) {
         session.renderer.redraw_whole();
@@ -313,8 +317,11 @@ int run()
 
 int main(int /*argc*/, char* /*argv*/[])
 {
+    prepare_process();
     try {
         return run();
+    } catch (const Stopped&) {
+        return 0;  // SIGTERM or SIGINT in start-up or a cat choice: as a close request
     } catch (const std::exception& failure) {
         report(failure);
         return 1;

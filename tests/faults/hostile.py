@@ -100,6 +100,45 @@ def uniform_png(width, height, colour=RGB, rows_per_unit=16):
     return png_file(png_header(width, height, colour), idat, extra)
 
 
+def empty_blocks(count):
+    """`count` (a multiple of 4) empty deflate blocks, each with codes of its
+    own that the inflater builds its tables for (dynamic Huffman codes: only
+    the end code and one distance code, of one bit each), 90 bits a block.
+    Four of them end on a byte."""
+    bits = []
+
+    def put(value, width):
+        bits.extend((value >> i) & 1 for i in range(width))
+    for _ in range(4):
+        put(0b100, 3)           # BFINAL 0, BTYPE 10 (dynamic codes)
+        put(0, 5)               # 257 literal/length codes
+        put(0, 5)               # 1 distance code
+        put(14, 4)              # 18 code length codes, in the format's order:
+        for symbol in (16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1):
+            put(1 if symbol in (1, 18) else 0, 3)  # only 1 (code 0) and 18 (code 1)
+        put(1, 1)
+        put(138 - 11, 7)        # 138 zeros
+        put(1, 1)
+        put(118 - 11, 7)        # 118 more: literals 0 to 255 unused
+        put(0, 1)               # the end code: 1 bit
+        put(0, 1)               # the one distance code: 1 bit
+        put(0, 1)               # the block's one code: its end
+    unit = sum(bit << i for i, bit in enumerate(bits)).to_bytes(len(bits) // 8, "little")
+    return unit * (count // 4)
+
+
+def slow_deflate_png(width, height, size, colour=RGB):
+    """A legal PNG of one colour about `size` bytes long whose pixel data
+    comes after millions of empty deflate blocks, each of which costs the
+    inflater a little time and yields nothing."""
+    raw = (b"\0" + b"\x80" * (width * CHANNELS[colour])) * height
+    tail = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = tail.compress(raw) + tail.flush()
+    count = max(0, (size - len(body) - 64) * 8 // 90) // 4 * 4
+    stream = b"\x78\x01" + empty_blocks(count) + body + struct.pack(">I", zlib.adler32(raw))
+    return png_file(png_header(width, height, colour), stream)
+
+
 def checkerboard_png(side, colour=b"\xff\0\0"):
     """A side x side RGB PNG of `colour` and black pixels in turn, `colour`
     at the top left: as many colour-key runs as a picture can have, in about
