@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event_batch.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 

@@ -351,7 +351,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
         const Rect cat_before = play.cat_rect;
         const int score_before = play.score;
 
-        const std::optional<Scene> scene = run_pass(s, batch, mouse, keys, random);
+        const std::optional<Scene> scene = run_pass(s, input_of(batch, mouse, keys), random);
         ASSERT_TRUE(scene);
         const std::vector<Rect> areas = renderer.draw(*scene, *target);
         render(*scene, *every_pass_whole);

@@ -37,7 +37,7 @@ protected:
     std::optional<Scene> pass(GameState& s, const std::vector<SDL_Event>& events, Point mouse,
                               KeySnapshot keys = {})
     {
-        return run_pass(s, events, mouse, keys, random);
+        return run_pass(s, input_of(events, mouse, keys), random);
     }
 
     std::optional<Scene> pass(const std::vector<SDL_Event>& events, Point mouse,

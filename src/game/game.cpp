@@ -1,6 +1,5 @@
 #include "game.hpp"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -253,36 +252,20 @@ Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource
     return scene;
 }
 
-int presses_in(const SDL_Event& event)
+std::optional<Scene> run_pass(GameState& state, const Input& input, const RandomSource& random)
 {
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        return 1;
-    case SDL_MOUSEWHEEL:
-        // Each step of the vertical wheel is one press; horizontal steps are none.
-        return static_cast<int>(std::llabs(static_cast<long long>(event.wheel.y)));
-    default:
-        return 0;
+    for (int n = input.presses; n > 0; --n) {
+        if (state.play.game_active) {
+            play_press(state, input.mouse);
+        } else {
+            selection_press(state, input.mouse);
+        }
     }
-}
-
-std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
-                              const KeySnapshot& pressed, const RandomSource& random)
-{
-    for (const SDL_Event& event : events) {
-        if (event.type == SDL_QUIT) {
-            return std::nullopt;
-        }
-        for (int n = presses_in(event); n > 0; --n) {
-            if (state.play.game_active) {
-                play_press(state, mouse);
-            } else {
-                selection_press(state, mouse);
-            }
-        }
+    if (input.quit) {
+        return std::nullopt;
     }
     if (state.play.game_active) {
-        return play_step(state, pressed, random);
+        return play_step(state, input.keypad, random);
     }
     return selection_scene(state);
 }

@@ -75,8 +75,8 @@ import xgame  # noqa: E402
 from xgame import Failure, describe_status  # noqa: E402
 import hostile  # noqa: E402
 from hostile import png_bytes  # noqa: E402
-import fault_cases  # noqa: E402
 from fault_cases import (DAMAGES, HOSTILE, KEPT, STARTUP_ORDER, CAT_PICTURES,  # noqa: E402
+                         use_layout,
                          FRAMES_LIMIT_MIB, MEADOW, MIB, S, budget_refusal, budget_startup,
                          files_at_bound, small_sheets)
 
@@ -683,7 +683,7 @@ def main():
     xgame.install_signal_handlers()
     source_dir = os.path.abspath(args.source_dir)
     layout = xgame.Layout(args.reference, os.path.join(source_dir, "graphics"))
-    fault_cases.use_layout(layout)
+    use_layout(layout)
     run = Run(os.path.abspath(args.tavro), source_dir, layout,
               args.suppressions and os.path.abspath(args.suppressions))
     failures = 0
