@@ -52,7 +52,6 @@ void choose(GameState& state, const Cat& cat)
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
     CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
-    chosen.frames.choice = state.cat ? state.cat->choice + 1 : 1;
     state.cat = std::move(chosen.frames);
     state.play.cat_rect = chosen.cat_rect;
     state.play.game_active = true;
@@ -217,9 +216,9 @@ void selection_press(GameState& state, Point mouse)
 
 Scene selection_scene(const GameState& state)
 {
-    Scene scene{{&state.pictures.forest, {0, 0}}};
+    Scene scene{{state.pictures.forest, {0, 0}}};
     for (const CatPicture& cat : state.pictures.cat_pictures) {
-        scene.push_back({&cat.picture, cat.rect.top_left()});
+        scene.push_back({cat.picture, cat.rect.top_left()});
     }
     return scene;
 }
@@ -237,18 +236,18 @@ Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource
 {
     const StartupPictures& pictures = state.pictures;
     move_cat(state.play, pressed);
-    Scene scene{{&pictures.meadow, {0, 0}}};
+    Scene scene{{pictures.meadow, {0, 0}}};
     // The text is made before the coin step: a pickup shows from the next pass on.
     const ScorePicture& score = score_picture(state);
-    scene.push_back({&score.picture, score_place, score.shows});
-    scene.push_back({&pictures.back_button, pictures.back_button_rect.top_left()});
+    scene.push_back({score.picture, score_place});
+    scene.push_back({pictures.back_button, pictures.back_button_rect.top_left()});
     // The coin step and the cat see the cat's rectangle as the movement left it.
     const int coin_frame = update_coin(state.play, random);
-    scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
+    scene.push_back({pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
                      state.play.coin_rect.top_left()});
     const CatFrame cat_frame = animate_cat(state.play);
     const CatFrames& cat = state.cat.value();
-    scene.push_back({&cat.at(cat_frame), state.play.cat_rect.top_left(), cat.choice});
+    scene.push_back({cat.at(cat_frame), state.play.cat_rect.top_left()});
     return scene;
 }
 
