@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "per_platform.hpp"
-#include "process.hpp"
 #include "present.hpp"
+#include "process.hpp"
 
 int presses_in(const SDL_Event& event)
 {
