@@ -490,7 +490,7 @@ class Package(WineTest):
         for folder in self.f.args.build_path:
             for form in (folder, folder.replace("/", "\\"), windows_path(folder)):
                 for encoded in (form.encode(), form.encode("utf-16-le")):
-                    self.assertNotIn(encoded, data, f"{folder} is named in {PROGRAM}")
+                    self.assertFalse(encoded in data, f"{form!r} is named in {PROGRAM}")
 
 
 # ---- screens and input ---------------------------------------------------------------
