@@ -28,6 +28,8 @@ std::string system_reason(int error) { return error != 0 ? std::strerror(error) 
 
 std::string InputFile::open(const std::string& path)
 {
+    // The name in UTF-8, as the system takes it (on Windows through the
+    // manifest's code page, as fopen does).
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_BINARY | O_CLOEXEC);
