@@ -3,7 +3,9 @@
 
     seeds.py SOURCE_DIR OUT REFERENCE
 
-OUT/picture/ gets every picture, OUT/font/ every font, OUT/sheet/ the sheets
+OUT/picture/ gets every picture, OUT/font/ every font (and fonts with
+composite glyphs, substitutions, CFF and CFF2 outlines and bitmap strikes,
+made by the fault suite's hostile.py), OUT/sheet/ the sheets
 behind the eight bytes that say how to cut them (the game's own cuts, as
 REFERENCE, the build's tavro_reference, tells them). Files
 over MAX_BYTES are left out: the fuzzers mutate every byte of what they are given.

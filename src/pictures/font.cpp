@@ -13,15 +13,7 @@
 
 namespace {
 
-std::string shown(Uint32 c)
-{
-    if (c == ' ') {
-        return "the space";
-    }
-    std::string quoted(3, '\'');
-    quoted[1] = static_cast<char>(c);
-    return quoted;
-}
+std::string shown(Uint32 c) { return character_name(static_cast<unsigned char>(c)); }
 
 bool has_ink(const SDL_Surface& glyph)
 {

@@ -43,16 +43,6 @@ private:
     const std::string& path_;
 };
 
-std::string shown(unsigned char c)
-{
-    if (c == ' ') {
-        return "the space";
-    }
-    std::string quoted(3, '\'');
-    quoted[1] = static_cast<char>(c);
-    return quoted;
-}
-
 // ---- reading ---------------------------------------------------------------------
 
 constexpr std::uint32_t tag(const char (&name)[5])
@@ -486,7 +476,7 @@ std::vector<unsigned char> subset(const Reader& f, Bytes file, std::string_view 
         }
         const std::uint32_t glyph = map ? glyph_in_map(f, cmap, *map, c).value_or(0) : 0;
         if (glyph != 0 && glyph < glyph_count) {
-            (void)reader.read(glyph, shown(c));
+            (void)reader.read(glyph, character_name(c));
             drawn.emplace_back(c, glyph);
         }
     }
@@ -629,6 +619,16 @@ std::vector<unsigned char> subset(const Reader& f, Bytes file, std::string_view 
 }
 
 }  // namespace
+
+std::string character_name(unsigned char c)
+{
+    if (c == ' ') {
+        return "the space";
+    }
+    std::string quoted(3, '\'');
+    quoted[1] = static_cast<char>(c);
+    return quoted;
+}
 
 std::vector<unsigned char> font_subset(std::span<const unsigned char> file,
                                        std::string_view characters, const std::string& path)

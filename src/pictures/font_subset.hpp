@@ -30,6 +30,9 @@ inline constexpr std::uint32_t max_glyph_parts = 256;
 inline constexpr std::uint32_t max_glyph_points = 16384;
 inline constexpr std::uint32_t max_glyph_contours = 4096;
 
+// A character as a refusal names it: 's', '0', the space.
+std::string character_name(unsigned char c);
+
 // The font that draws `characters` (each byte one character code) from the
 // TrueType file `file`. Throws Failure("cannot open font <path>: <reason>")
 // for a file that is not one, or whose glyphs for those characters pass a
