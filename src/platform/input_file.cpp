@@ -22,6 +22,16 @@
 
 namespace {
 
+// What fstat says, with sizes of 64 bits: Windows' plain fstat has 32 and
+// fails on a larger file.
+#ifdef _WIN32
+using FileStatus = struct _stati64;
+int status_of(int fd, FileStatus& status) { return ::_fstati64(fd, &status); }
+#else
+using FileStatus = struct stat;
+int status_of(int fd, FileStatus& status) { return ::fstat(fd, &status); }
+#endif
+
 std::string system_reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 }  // namespace
@@ -38,8 +48,8 @@ std::string InputFile::open(const std::string& path)
         return system_reason(errno);
     }
     fd_ = fd;
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
+    FileStatus status{};
+    if (status_of(fd_, status) != 0) {
         return system_reason(errno);
     }
     regular_ = S_ISREG(status.st_mode);
