@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 #include <span>
+#include <string>
 
 #include "asset_file.hpp"
 #include "failing_calls.hpp"
@@ -379,6 +383,30 @@ TEST(Image, ResizeAndKey)
     const SurfacePtr opaque_black = black_pixels({4, 4}, window_layout);
     EXPECT_EQ(at(*opaque_black, 3, 3), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(black_pixels({0, 5}, window_layout)->w, 0);
+}
+
+// A picture's identity is its own for the whole run: pictures made one after
+// another at one address (each gone before the next), copies made by
+// resizing, and prepared ones, each have one of their own; moving a picture
+// keeps it.
+TEST(Image, NoTwoPicturesOfARunShareAnIdentity)
+{
+    std::set<PictureId> seen;
+    const auto fresh = [&seen](const Image& picture, const std::string& what) {
+        EXPECT_NE(picture.id(), 0U) << what;
+        EXPECT_TRUE(seen.insert(picture.id()).second) << what << " takes an identity again";
+    };
+    for (int n = 0; n < 200; ++n) {
+        const Image picture = frame_of({10, 20, 30, 255}, {4, 3});  // keyed: prepared with runs
+        fresh(picture, "picture " + std::to_string(n));
+        fresh(picture.resized({8, 6}), "its enlargement " + std::to_string(n));
+        fresh(Image(in_alpha_layout(*solid(2, 2, {1, 2, 3, 128}))), "a blended picture");
+    }
+    Image first = frame_of({10, 20, 30, 255}, {4, 3});
+    const PictureId id = first.id();
+    const Image moved = std::move(first);
+    EXPECT_EQ(moved.id(), id) << "a moved picture is the same picture";
+    EXPECT_EQ(Image().id(), 0U) << "no picture";
 }
 
 // Every picture the game makes has 8 bits a colour and an alpha channel,
@@ -882,6 +910,29 @@ TEST(AssetFile, FilesAreBoundedBeforeTheyAreRead)
     EXPECT_EQ(read_asset("graphics/big.png").size(), max_asset_bytes);
 }
 
+// What is not a regular file is refused at once, and what is looked at is
+// what was opened: a FIFO with no writer, put in the file's place after any
+// look at its name, does not keep start-up waiting.
+TEST(AssetFile, OnlyARegularFileIsRead)
+{
+    const TempWorkDir dir;
+    const std::string png = png_file(PngParts{.raw = rows(3, 16)});
+    const std::filesystem::path file = "graphics/p.png";
+    const std::vector<std::pair<const char*, std::function<void()>>> cases{
+        {"a directory", [&] { std::filesystem::create_directory(file); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"a device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+    };
+    for (const auto& [what, make] : cases) {
+        make();
+        EXPECT_EQ(read_failure(file), "cannot read graphics/p.png: not a regular file") << what;
+        std::filesystem::remove(file);
+    }
+    write_bytes(file, png);
+    const failing::SwappedForFifo swapped(file);
+    EXPECT_EQ(read_failure(file), "cannot read graphics/p.png: not a regular file");
+}
+
 // A file may grow between the look at its size and the read: what is read
 // is held to the bound as well.
 TEST(AssetFile, AFileThatGrowsWhileItIsReadIsBoundedToo)
@@ -889,7 +940,7 @@ TEST(AssetFile, AFileThatGrowsWhileItIsReadIsBoundedToo)
     const TempWorkDir dir;
     write_bytes("graphics/big.png", png_file(PngParts{.raw = rows(3, 16)}));
     std::filesystem::resize_file("graphics/big.png", max_asset_bytes);
-    const failing::GrowsWhenOpened grows("graphics/big.png", max_asset_bytes + 4096);
+    const failing::GrowsOnceOpened grows("graphics/big.png", max_asset_bytes + 4096);
     EXPECT_EQ(failure_of([] { (void)read_asset("graphics/big.png"); }),
               "cannot read graphics/big.png: the file is too large (" +
                   std::to_string(max_asset_bytes + 1) + " bytes; at most 32 MiB)");

@@ -1,19 +1,20 @@
 #include "game.hpp"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "animation.hpp"
 #include "coin.hpp"
 #include "failure.hpp"
+#include "graphics_folder.hpp"
 #include "movement.hpp"
 #include "picture_file.hpp"
 #include "spritesheet.hpp"
 
 namespace {
 
-std::string asset_path(const std::string& name) { return "graphics/" + name; }
+// Looked up afresh before each file is opened: a few checks of a folder.
+std::string asset_path(const std::string& name) { return graphics_folder() + name; }
 
 // A sheet of huge cells would make huge frames: refused before they are made.
 void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const FrameCut& cut,
@@ -39,8 +40,10 @@ SpriteSheet read_sheet(const std::string& path, Uint32 screen_format, PictureBud
     return {std::move(pixels.surface), screen_format, std::move(pixels.charge)};
 }
 
-Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
+Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame, const std::string& path,
+                PictureBudget& budget)
 {
+    budget.keep_going(path, "cut");
     const SheetCell cell = cat_cell(frame);
     FrameCut cut = cat_cut;
     cut.frame = cell.column;
@@ -48,12 +51,27 @@ Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
     return sheet.get_img(cut);
 }
 
+// The time that the work on pictures may take, from its start to its end.
+class TimeLimit {
+public:
+    TimeLimit(PictureBudget& budget, const char* what) : budget_(budget)
+    {
+        budget.limit_time(max_pictures_time, what);
+    }
+    ~TimeLimit() { budget_.end_time_limit(); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    PictureBudget& budget_;
+};
+
 void choose(GameState& state, const Cat& cat)
 {
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
+    const TimeLimit limit(*state.pictures.budget, "choosing a cat");
     CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
-    chosen.frames.choice = state.cat ? state.cat->choice + 1 : 1;
     state.cat = std::move(chosen.frames);
     state.play.cat_rect = chosen.cat_rect;
     state.play.game_active = true;
@@ -151,6 +169,7 @@ SheetCell cat_cell(const CatFrame& frame)
 GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes)
 {
     auto budget = std::make_unique<PictureBudget>(budget_bytes);
+    const TimeLimit limit(*budget, "start-up");
     Font score_font = open_score_font(*budget);
     Image meadow = read_meadow(screen_format, *budget);
     Image forest = read_forest(screen_format, *budget);
@@ -187,18 +206,19 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format, Picture
     CatFrames& frames = cat.frames;
     frames.sit.reserve(sit_frames);
     for (int k = 0; k < sit_frames; ++k) {
-        frames.sit.push_back(cat_frame(sheet, {Pose::sit, {}, k}));
+        frames.sit.push_back(cat_frame(sheet, {Pose::sit, {}, k}, path, budget));
     }
     frames.play.reserve(play_frames);
     for (int k = 0; k < play_frames; ++k) {
-        frames.play.push_back(cat_frame(sheet, {Pose::play, {}, k}));
+        frames.play.push_back(cat_frame(sheet, {Pose::play, {}, k}, path, budget));
     }
     frames.walk.reserve(walk_directions);
     for (int d = 0; d < walk_directions; ++d) {
         std::vector<Image> cycle;
         cycle.reserve(walk_frames);
         for (int k = 0; k < walk_frames; ++k) {
-            cycle.push_back(cat_frame(sheet, {Pose::walk, static_cast<Direction>(d), k}));
+            cycle.push_back(
+                cat_frame(sheet, {Pose::walk, static_cast<Direction>(d), k}, path, budget));
         }
         frames.walk.push_back(std::move(cycle));
     }
@@ -218,9 +238,9 @@ void selection_press(GameState& state, Point mouse)
 
 Scene selection_scene(const GameState& state)
 {
-    Scene scene{{&state.pictures.forest, {0, 0}}};
+    Scene scene{{state.pictures.forest, {0, 0}}};
     for (const CatPicture& cat : state.pictures.cat_pictures) {
-        scene.push_back({&cat.picture, cat.rect.top_left()});
+        scene.push_back({cat.picture, cat.rect.top_left()});
     }
     return scene;
 }
@@ -238,51 +258,35 @@ Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource
 {
     const StartupPictures& pictures = state.pictures;
     move_cat(state.play, pressed);
-    Scene scene{{&pictures.meadow, {0, 0}}};
+    Scene scene{{pictures.meadow, {0, 0}}};
     // The text is made before the coin step: a pickup shows from the next pass on.
     const ScorePicture& score = score_picture(state);
-    scene.push_back({&score.picture, score_place, score.shows});
-    scene.push_back({&pictures.back_button, pictures.back_button_rect.top_left()});
+    scene.push_back({score.picture, score_place});
+    scene.push_back({pictures.back_button, pictures.back_button_rect.top_left()});
     // The coin step and the cat see the cat's rectangle as the movement left it.
     const int coin_frame = update_coin(state.play, random);
-    scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
+    scene.push_back({pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
                      state.play.coin_rect.top_left()});
     const CatFrame cat_frame = animate_cat(state.play);
     const CatFrames& cat = state.cat.value();
-    scene.push_back({&cat.at(cat_frame), state.play.cat_rect.top_left(), cat.choice});
+    scene.push_back({cat.at(cat_frame), state.play.cat_rect.top_left()});
     return scene;
 }
 
-int presses_in(const SDL_Event& event)
+std::optional<Scene> run_pass(GameState& state, const Input& input, const RandomSource& random)
 {
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        return 1;
-    case SDL_MOUSEWHEEL:
-        // Each step of the vertical wheel is one press; horizontal steps are none.
-        return static_cast<int>(std::llabs(static_cast<long long>(event.wheel.y)));
-    default:
-        return 0;
+    for (int n = input.presses; n > 0; --n) {
+        if (state.play.game_active) {
+            play_press(state, input.mouse);
+        } else {
+            selection_press(state, input.mouse);
+        }
     }
-}
-
-std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
-                              const KeySnapshot& pressed, const RandomSource& random)
-{
-    for (const SDL_Event& event : events) {
-        if (event.type == SDL_QUIT) {
-            return std::nullopt;
-        }
-        for (int n = presses_in(event); n > 0; --n) {
-            if (state.play.game_active) {
-                play_press(state, mouse);
-            } else {
-                selection_press(state, mouse);
-            }
-        }
+    if (input.quit) {
+        return std::nullopt;
     }
     if (state.play.game_active) {
-        return play_step(state, pressed, random);
+        return play_step(state, input.keypad, random);
     }
     return selection_scene(state);
 }
