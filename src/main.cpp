@@ -184,8 +184,9 @@ void show(Session& session, const Scene& scene)
 }
 
 // One pass of the main loop without the clock: the event batch, the active
-// screen, and showing its frame. False once the player asked to close.
-bool run_one_pass(Session& session)
+// screen, and showing its frame unless another pass of the same display frame
+// follows (`shown` false). False once the player asked to close.
+bool run_one_pass(Session& session, bool shown = true)
 {
     const std::vector<SDL_Event> events = take_events();
     if (std::any_of(events.begin(), events.end(), lost_what_it_showed)) {
@@ -204,7 +205,9 @@ bool run_one_pass(Session& session)
     if (!scene) {
         return false;
     }
-    show(session, *scene);
+    if (shown) {
+        show(session, *scene);
+    }
     return true;
 }
 
@@ -252,11 +255,11 @@ int run()
 }
 #else
 // In the browser the page owns the loop: the browser calls web_pass once per
-// animation frame, at the display's rate, and the pacer runs a pass in the
-// frames that keep the game at frame_rate passes a second of its clock
-// (pass_pacer.hpp). The clock reads the frame's own time, which is steady;
-// the time the callback happens to run at varies by a few milliseconds from
-// frame to frame.
+// animation frame, at the display's rate, and the pacer runs the passes that
+// keep the game at frame_rate passes a second of its clock (pass_pacer.hpp):
+// none, one, or on a slow display several, each taking the events and keys
+// as they stand, and the frame shows the last. The clock reads the frame's own time, which is
+// steady; the time the callback happens to run at varies by a few milliseconds from frame to frame.
 // clang-format off
 EM_JS(double, animation_frame_time, (), {
     const t = document.timeline ? document.timeline.currentTime : null;
@@ -286,12 +289,14 @@ void stop_web_loop()
 void web_pass(void* /*unused*/)
 {
     try {
-        if (!web_loop->pacer.due(animation_frame_time())) {
-            return;
-        }
-        show_pass_clock(web_loop->pacer.clock_ms());
-        if (!run_one_pass(web_loop->session)) {
-            stop_web_loop();
+        const PassPacer::Passes due = web_loop->pacer.due(animation_frame_time());
+        std::size_t left = due.size();
+        for (const double clock : due) {
+            show_pass_clock(clock);
+            if (!run_one_pass(web_loop->session, --left == 0)) {
+                stop_web_loop();
+                return;
+            }
         }
     } catch (const std::exception& failure) {
         report(failure);
