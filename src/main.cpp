@@ -270,6 +270,11 @@ EM_JS(double, animation_frame_time, (), {
 EM_JS(void, show_pass_clock, (double ms), {
     Module["passClock"] = ms;
 });
+// Where the back button is, in game pixels, for the page's own control that
+// presses it.
+EM_JS(void, show_back_button, (int x, int y, int w, int h), {
+    Module["backButton"] = [x, y, w, h];
+});
 // clang-format on
 
 struct WebLoop {
@@ -307,6 +312,8 @@ void web_pass(void* /*unused*/)
 int run()
 {
     web_loop = std::make_unique<WebLoop>();
+    const Rect& button = web_loop->session.state.pictures.back_button_rect;
+    show_back_button(button.x, button.y, button.w, button.h);
     // fps 0: the browser's animation frames; main() returns and the page
     // keeps running the loop.
     emscripten_set_main_loop_arg(web_pass, nullptr, 0, false);
