@@ -66,6 +66,13 @@ PAGE_HOOKS = r"""
     () => probe.visibility.push([document.visibilityState, performance.now()]));
   addEventListener("error", (e) => probe.errors.push(String(e.message)));
   addEventListener("unhandledrejection", (e) => probe.errors.push(String(e.reason)));
+  // Every key event as the page left it: [type, code, whether its default
+  // was prevented], read once it has been dispatched.
+  probe.keys = [];
+  for (const type of ["keydown", "keyup"]) {
+    addEventListener(type, (e) => probe.keys.push(e), { capture: true });
+  }
+  probe.keyLog = () => probe.keys.map((e) => [e.type, e.code, e.defaultPrevented]);
 })();
 """
 
@@ -464,6 +471,17 @@ class Browser:
         elif kind == "keyDown":
             params["type"] = "rawKeyDown"
         self.cdp("Input.dispatchKeyEvent", **params)
+
+    def key(self, key, code, key_code, modifiers=0, text=None):
+        """One press of any key: keyDown (with its text, if any) and keyUp.
+        modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift."""
+        params = {"key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                  "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
+        if text:
+            self.cdp("Input.dispatchKeyEvent", type="keyDown", text=text, **params)
+        else:
+            self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **params)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", **params)
 
     def key_down(self, digit, numlock=True):
         self._keypad_event("keyDown", digit, numlock)
