@@ -57,12 +57,22 @@ async function pageLoading() {
   return mark !== undefined && Date.now() - Number(await mark.text()) < PAGE_GONE_MS;
 }
 
+// The page as the server has it now, asked by the address the visit used
+// (the folder or index.html), so that the answer is mostly "not modified",
+// from the HTTP cache that the visit itself filled.
+async function currentPage() {
+  for (const url of [SCOPE, PAGE]) {
+    const cached = await fetch(url, { cache: "only-if-cached", mode: "same-origin" })
+      .catch(() => null);
+    if (cached && cached.ok) return fetched(url, { cache: "no-cache" });
+  }
+  return fetched(PAGE, { cache: "no-cache" });
+}
+
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // The page as the server has it now: mostly "not modified", from the
-    // HTTP cache that the visit itself filled.
-    await cache.put(PAGE, await fetched(PAGE, { cache: "no-cache" }));
+    await cache.put(PAGE, await currentPage());
     const missing = new Set(FILES.map((name) => new URL(name, SCOPE).href));
     missing.delete(PAGE);
     for (;;) {

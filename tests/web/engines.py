@@ -62,6 +62,7 @@ def install_firefox_driver(into):
     """puppeteer-core, as firefox/package-lock.json pins it, in `into` (with
     the bridge beside it, where Node finds the package); a browser it never
     downloads: the tests use Debian's firefox-esr."""
+    into = os.path.abspath(into)
     os.makedirs(into, exist_ok=True)
     for name in ("package.json", "package-lock.json", "bridge.mjs"):
         shutil.copy(os.path.join(FIREFOX_DRIVER, name), into)
