@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# A Debian root of another release (unstable, trixie, ...) made by debootstrap
+# and kept in a cache outside the work tree, for building and testing the game
+# as that release has it (its compiler, its SDL: sdl2-compat on SDL3 in
+# unstable). Needs root, or sudo without a password prompt.
+#
+#   scripts/debian-root.sh SUITE ensure [PACKAGE...]
+#        makes the root if it is missing or not known to be whole, installs the
+#        packages it misses, and prints its path
+#   scripts/debian-root.sh SUITE path
+#        prints where the root is (made or not)
+#   scripts/debian-root.sh SUITE run [--bind DIR[:INSIDE]]... [--env NAME=VALUE]... [--cd DIR] -- COMMAND...
+#        runs COMMAND inside the whole root (ensure it first), as root, with
+#        /proc, /sys, /dev, /tmp and the X sockets of this machine, and each
+#        --bind DIR at INSIDE (default: the same path); the mounts are the
+#        command's own (a private mount namespace) and go with it
+#   scripts/debian-root.sh SUITE remove
+#        deletes the root
+#
+# The root is at ${TAVRO_ROOT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/tavro-roots}/SUITE.
+# It counts as whole only while its stamp is there and dpkg inside reports
+# nothing half installed: the stamp is taken away before any change to it and
+# written again after, so a root that an interrupted run left behind is made
+# anew, never trusted. One run at a time changes a root (a lock beside it);
+# commands run in it side by side.
+set -euo pipefail
+
+tool=debian-root
+say() { echo "$tool: $*" >&2; }
+fail() {
+    echo "$tool: $*" >&2
+    exit 1
+}
+usage() {
+    sed -n '8,20p' "$0" >&2
+    exit 2
+}
+
+[ $# -ge 2 ] || usage
+suite=$1 verb=$2
+shift 2
+[[ $suite =~ ^[a-z][a-z0-9-]*$ ]] || fail "not a suite name: $suite"
+
+cache="${TAVRO_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavro-roots}"
+root="$cache/$suite"
+stamp="$root/.tavro-root-whole"
+lock="$cache/$suite.lock"
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || fail "this needs root: run it as root, or install sudo"
+    as_root=(sudo -n)
+fi
+
+# The archive this machine's apt uses: the first deb URI of its sources.
+mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
+        awk '{ print $1 }' | grep -v -- '-security' | head -n 1 || true)
+    [ -n "$uri" ] || uri=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+in_root() { "${as_root[@]}" chroot "$root" "$@"; }
+
+# apt inside the root: no prompts, no services started, and the archive's
+# snapshot may carry a Release file whose validity has run out.
+root_apt() {
+    in_root env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 \
+        apt-get -o Acquire::Check-Valid-Until=false -o Dpkg::Use-Pty=0 "$@"
+}
+
+is_whole() {
+    [ -f "$stamp" ] || return 1
+    local audit
+    audit=$(in_root dpkg --audit 2>&1) || return 1
+    [ -z "$audit" ]
+}
+
+make_root() {
+    command -v debootstrap >/dev/null || {
+        say "installing debootstrap"
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 debootstrap >&2
+    }
+    if [ -e "$root" ]; then
+        say "the $suite root in $root is not whole (an interrupted run?): making it again"
+        "${as_root[@]}" rm -rf --one-file-system "$root"
+    fi
+    local from
+    from=$(mirror)
+    say "making a Debian $suite root in $root from $from (a few minutes, once)"
+    "${as_root[@]}" mkdir -p "$cache"
+    "${as_root[@]}" debootstrap --variant=minbase --include=ca-certificates "$suite" "$root" "$from" \
+        >"$cache/$suite.debootstrap.log" 2>&1 || {
+        tail -n 30 "$cache/$suite.debootstrap.log" >&2
+        fail "debootstrap of $suite failed (whole log: $cache/$suite.debootstrap.log)"
+    }
+    # No daemons started by package scripts inside; the snapshot's expired
+    # Release file accepted; no documentation or translations unpacked.
+    printf '#!/bin/sh\nexit 101\n' | "${as_root[@]}" tee "$root/usr/sbin/policy-rc.d" >/dev/null
+    "${as_root[@]}" chmod 755 "$root/usr/sbin/policy-rc.d"
+    printf 'Acquire::Check-Valid-Until "false";\nAPT::Install-Recommends "false";\n' |
+        "${as_root[@]}" tee "$root/etc/apt/apt.conf.d/90tavro-root" >/dev/null
+    root_apt update >&2 || fail "apt-get update inside the $suite root failed"
+    "${as_root[@]}" touch "$stamp"
+    say "the $suite root is made"
+}
+
+# Packages of the list that are not installed in the root.
+missing_packages() {
+    local pkg
+    for pkg in "$@"; do
+        in_root dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$' ||
+            echo "$pkg"
+    done
+}
+
+ensure() {
+    "${as_root[@]}" mkdir -p "$cache"
+    exec 8>"$lock"
+    flock -w 3600 8 || fail "another run has held $lock for an hour"
+    is_whole || make_root
+    local missing=()
+    mapfile -t missing < <(missing_packages "$@")
+    if [ ${#missing[@]} -gt 0 ]; then
+        say "installing in the $suite root: ${missing[*]}"
+        "${as_root[@]}" rm -f "$stamp"
+        root_apt update >&2 || fail "apt-get update inside the $suite root failed"
+        root_apt install -y "${missing[@]}" >"$cache/$suite.install.log" 2>&1 || {
+            tail -n 30 "$cache/$suite.install.log" >&2
+            fail "installing ${missing[*]} in the $suite root failed (whole log: $cache/$suite.install.log)"
+        }
+        "${as_root[@]}" touch "$stamp"
+    fi
+    flock -u 8
+    echo "$root"
+}
+
+run() {
+    local binds=() envs=() dir=/
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --bind)
+            binds+=("$2")
+            shift 2
+            ;;
+        --env)
+            envs+=("$2")
+            shift 2
+            ;;
+        --cd)
+            dir=$2
+            shift 2
+            ;;
+        --)
+            shift
+            break
+            ;;
+        *) usage ;;
+        esac
+    done
+    [ $# -gt 0 ] || usage
+    is_whole || fail "the $suite root in $root is not whole: run '$0 $suite ensure' first"
+    # Inside a private mount namespace: bind what the command needs, then
+    # chroot. The mounts end with the command, whatever way it ends.
+    local script='set -e
+root=$1; dir=$2; shift 2
+for d in proc sys dev tmp; do mkdir -p "$root/$d"; done
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --bind /tmp "$root/tmp"
+while [ "$1" != "--" ]; do
+    src=${1%%:*}; dst=${1#*:}
+    [ "$dst" != "$1" ] || dst=$src
+    mkdir -p "$root$dst"
+    mount --bind "$src" "$root$dst"
+    shift
+done
+shift
+envs=()
+while [ "$1" != "--" ]; do envs+=("$1"); shift; done
+shift
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 "${envs[@]}" /bin/sh -c "cd \"\$0\" && exec \"\$@\"" "$dir" "$@"'
+    exec "${as_root[@]}" unshare --mount --propagation private \
+        bash -c "$script" bash "$root" "$dir" "${binds[@]}" -- "${envs[@]}" -- "$@"
+}
+
+case $verb in
+path) echo "$root" ;;
+ensure) ensure "$@" ;;
+run) run "$@" ;;
+remove)
+    exec 8>"$lock"
+    flock -w 3600 8 || fail "another run has held $lock for an hour"
+    "${as_root[@]}" rm -rf --one-file-system "$root"
+    say "removed $root"
+    ;;
+*) usage ;;
+esac
