@@ -380,7 +380,7 @@ class PageTest(unittest.TestCase):
         if hz is None and one_a_frame:
             # The browser's own 60 Hz: one pass a frame, at most.
             self.assertGreaterEqual(min(gaps), MIN_PASS_GAP_MS)
-        else:
+        elif hz is not None:
             period = 1000.0 / hz
             off = max(abs(t / period - round(t / period)) for t in frame)
             self.assertLess(off, 1e-3, f"the frames are not those of a {hz} Hz display")
