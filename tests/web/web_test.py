@@ -1316,7 +1316,7 @@ class Keys(PageTest):
     def test_only_the_keypad_goes_to_the_game(self):
         self.open_game()
         for name, key, code, key_code, modifiers in BROWSER_KEYS:
-            if name in ("Tab", "F5", "Ctrl+R"):
+            if name in ("Tab", "F5", "Ctrl+R", "F11"):
                 continue  # they leave the game (below)
             with self.subTest(key=name):
                 self.b.js("document.getElementById('canvas').focus()")
@@ -1324,8 +1324,6 @@ class Keys(PageTest):
                 log = [k for k in self.key_log() if k[1] == code]
                 self.assertTrue(log and not any(prevented for _, _, prevented in log),
                                 f"{name}: the page kept it from the browser ({log})")
-        # F11 and Esc: the browser's own fullscreen, which a headless browser
-        # does not have: what the test can see is that the page leaves them.
         for numlock in (True, False):
             for digit in range(1, 10):
                 self.b.key_down(digit, numlock)
@@ -1334,7 +1332,7 @@ class Keys(PageTest):
             self.assertEqual([k[2] for k in log], [True] * 18,
                              f"keypad keys that scroll the page (NumLock {numlock}): {log}")
 
-    def test_f5_and_ctrl_r_reload(self):
+    def test_f5_and_ctrl_r_reload_f11_and_esc_do_what_the_browser_does(self):
         for name, key, code, key_code, modifiers in BROWSER_KEYS[1:3]:
             with self.subTest(key=name):
                 self.open_game()
@@ -1343,11 +1341,30 @@ class Keys(PageTest):
                 web.poll(f"the page reloaded by {name}", lambda: True if self.b.js(
                     "return window.tavroBeforeReload === undefined") else None)
                 self.b.wait_first_pass()
+        # F11: the browser's window fills the screen, and a second F11 puts
+        # it back.
+        size = "return [outerWidth, outerHeight]"
+        before = self.b.js(size)
+        self.b.key("F11", "F11", 122)
+        web.poll("the browser in fullscreen after F11", lambda: True if self.b.js(size) != before
+                 else None)
+        self.b.key("F11", "F11", 122)
+        web.poll("the browser back from fullscreen after F11", lambda: True if self.b.js(size) == before
+                 else None)
+        # Esc: out of the page's own fullscreen.
+        self.b.click_element("fullscreen")
+        web.poll("the page in fullscreen", lambda: True if self.b.js(
+            "return document.fullscreenElement !== null") else None)
+        self.b.js("document.getElementById('canvas').focus()")
+        self.b.key("Escape", "Escape", 27)
+        web.poll("the page out of fullscreen after Esc", lambda: True if self.b.js(
+            "return document.fullscreenElement === null") else None)
 
     def test_tab_reaches_every_control_and_comes_back(self):
         self.open_game()
         self.b.click_element("pad-toggle")  # every control on the page shown
-        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        web.poll("the keyboard back with the game after the click", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
         controls = self.b.js(
             "return [...document.querySelectorAll('button, .key, #canvas')]"
             ".filter((e) => e.offsetParent !== null || e.id === 'canvas')"
@@ -1686,7 +1703,7 @@ class Downloads(unittest.TestCase):
 
 # ---- the other engines: Firefox ESR and WebKitGTK --------------------------------------------
 
-class OtherEngine(PageTest):
+class OtherEngine:
     """The page played in another engine (engines.py) as in Chromium: the
     selection screen pixel for pixel, a click chooses a cat, keypad keys and
     the page's keypad walk it, the pass rate at the display rate the engine
@@ -1804,11 +1821,11 @@ KEPT_FILES_FUNCTION = """async () => {
 KEPT_FILES = ("const done = arguments[0]; (" + KEPT_FILES_FUNCTION + ")().then(done, () => done(null));")
 
 
-class Firefox(OtherEngine):
+class Firefox(OtherEngine, PageTest):
     engine = "firefox"
 
 
-class WebKit(OtherEngine):
+class WebKit(OtherEngine, PageTest):
     engine = "webkit"
 
 
