@@ -1765,6 +1765,9 @@ class OtherEngine:
         self.b.key_down(6)
         try:
             walks(1, "the cat walking right with keypad 6")
+            # Reading the canvas back holds the page up for a while (in
+            # WebKit for 80 ms or so): measured from some passes later.
+            self.b.wait_passes(30)
             # By the game's clock: these engines' frame times wander by a
             # millisecond or two around the display's period.
             self.measure(f"{self.engine}, walking", one_a_frame=False)
