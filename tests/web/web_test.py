@@ -1083,7 +1083,9 @@ class TouchPad(PageTest):
         # A laptop without a keypad: one click shows it, and the mouse holds its keys.
         self.b.click_element("pad-toggle")
         self.assertFalse(self.b.js("return document.getElementById('pad').hidden"))
-        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        # The keyboard goes back to the game once the click is handled.
+        web.poll("the keyboard back with the game after the click", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
         cat = "mauschen"
         self.choose(cat)
         at = self.layout.cat_start_rect[:2]
@@ -1341,24 +1343,33 @@ class Keys(PageTest):
                 web.poll(f"the page reloaded by {name}", lambda: True if self.b.js(
                     "return window.tavroBeforeReload === undefined") else None)
                 self.b.wait_first_pass()
-        # F11: the browser's window fills the screen, and a second F11 puts
-        # it back.
-        size = "return [outerWidth, outerHeight]"
-        before = self.b.js(size)
-        self.b.key("F11", "F11", 122)
-        web.poll("the browser in fullscreen after F11", lambda: True if self.b.js(size) != before
-                 else None)
-        self.b.key("F11", "F11", 122)
-        web.poll("the browser back from fullscreen after F11", lambda: True if self.b.js(size) == before
-                 else None)
-        # Esc: out of the page's own fullscreen.
-        self.b.click_element("fullscreen")
-        web.poll("the page in fullscreen", lambda: True if self.b.js(
-            "return document.fullscreenElement !== null") else None)
-        self.b.js("document.getElementById('canvas').focus()")
-        self.b.key("Escape", "Escape", 27)
-        web.poll("the page out of fullscreen after Esc", lambda: True if self.b.js(
-            "return document.fullscreenElement === null") else None)
+        # F11 and Esc change the browser's window: in a browser of its own,
+        # which no later test shares.
+        self.b.open("about:blank")  # no game running in the other browser meanwhile
+        own = web.Browser()
+        try:
+            own.open(self.f.url())
+            own.wait_first_pass()
+            # Esc: out of the page's own fullscreen.
+            own.click_element("fullscreen")
+            web.poll("the page in fullscreen", lambda: True if own.js(
+                "return document.fullscreenElement !== null") else None)
+            own.js("document.getElementById('canvas').focus()")
+            own.key("Escape", "Escape", 27)
+            web.poll("the page out of fullscreen after Esc", lambda: True if own.js(
+                "return document.fullscreenElement === null") else None)
+            # F11: the browser's window fills the screen, and a second F11
+            # puts it back.
+            size = "return [outerWidth, outerHeight]"
+            before = own.js(size)
+            own.key("F11", "F11", 122)
+            web.poll("the browser in fullscreen after F11", lambda: True if own.js(size) != before
+                     else None)
+            own.key("F11", "F11", 122)
+            web.poll("the browser back from fullscreen after F11", lambda: True
+                     if own.js(size) == before else None)
+        finally:
+            own.close()
 
     def test_tab_reaches_every_control_and_comes_back(self):
         self.open_game()
