@@ -7,14 +7,14 @@ its web app manifest and service worker, and the launcher icons.
 --game holds the build's tavro.js, tavro.wasm and tavro.data; --page is web/
 (index.html, sw.js, manifest.webmanifest, with {{name}} where a file's name
 goes and {{name:size}} where its size in bytes does); --icons holds the art
-tool's tavro-192.png and tavro-512.png.
+tool's tavro-192.png and tavro-512.png. --out becomes a folder holding the
+site and nothing else; --zip, if given, the same folder as tavro-web/ in a
+zip file, each file dated as in --out.
 
 The game's three files are kept gzipped in the site, so that they come
 small from any server, one that compresses nothing too; the page unpacks
 them as they come (DecompressionStream), and {{name:size}} of each is its
-size unpacked, the bytes the page counts. --out becomes a folder holding the
-site and nothing else; --zip, if given, the same folder as tavro-web/ in a
-zip file, each file dated as in --out.
+size unpacked, the bytes the page counts.
 
 Every file but index.html and sw.js is named with its content's hash
 (tavro.0123456789.wasm), so that a browser that kept one never shows a
