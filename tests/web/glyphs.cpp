@@ -20,8 +20,9 @@ namespace {
 void print_drawing(TTF_Font& font, const std::string& text)
 {
     SDL_ClearError();
-    const SurfacePtr drawn = made(TTF_RenderText_Solid(&font, text.c_str(), SDL_Color{0, 0, 0, 255}),
-                                  "cannot draw \"" + text + "\"");
+    const SurfacePtr drawn =
+        made(TTF_RenderText_Solid(&font, text.c_str(), SDL_Color{0, 0, 0, 255}),
+             "cannot draw \"" + text + "\"");
     if (drawn->format->BytesPerPixel != 1) {
         throw Failure("TTF_RenderText_Solid gave no 8-bit surface");
     }
