@@ -272,7 +272,7 @@ constexpr int identity_passes = 4000;
 
 // What the random player did, to show that every kind of pass came up.
 struct Seen {
-    std::array<int, 3> choices{};  // of each cat
+    std::array<int, cats.size()> choices{};  // of each cat
     int backs = 0;
     int pickups = 0;
     int wraps_left = 0;  // left the window at its left edge, and so on
@@ -343,7 +343,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
         Point mouse{percent(rng) * screen_width / 100, percent(rng) * screen_height / 100};
         const int press = steady > 0 ? 100 : percent(rng);
         if (press < 6) {
-            const std::size_t k = static_cast<std::size_t>(press % 3);
+            const std::size_t k = static_cast<std::size_t>(press) % cats.size();
             mouse = p.cat_pictures.at(k).rect.center();
             batch.push_back(mouse_down());
         } else if (press < 8) {
@@ -385,7 +385,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
                                                                                                : 0;
         seen.pickups += play.score - score_before;
         if (play.game_active && !was_active) {
-            for (std::size_t k = 0; k < 3; ++k) {
+            for (std::size_t k = 0; k < cats.size(); ++k) {
                 seen.choices.at(k) += p.cat_pictures.at(k).rect.contains(mouse) ? 1 : 0;
             }
         } else if (!play.game_active && was_active) {
@@ -398,7 +398,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
             seen.wraps_bottom += cat_before.y - cat.y > screen_height / 2 ? 1 : 0;
         }
     }
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < cats.size(); ++k) {
         EXPECT_GT(seen.choices.at(k), 0) << "cat " << cats.at(k).sheet << " never chosen";
     }
     EXPECT_GT(seen.backs, 0);

@@ -254,11 +254,11 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
     for (std::size_t k = 0; k < s.pictures.coin_frames.size(); ++k) {
         frames.push_back({"coin " + std::to_string(k), &s.pictures.coin_frames[k]});
     }
-    std::vector<CatSprites> cats;
-    for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
-        cats.push_back(create_cat(sheet, window_layout, *s.pictures.budget));
-        const CatFrames& cat = cats.back().frames;
-        const std::string name = sheet;
+    std::vector<CatSprites> chosen;
+    for (const Cat& each : cats) {
+        chosen.push_back(create_cat(each.sheet, window_layout, *s.pictures.budget));
+        const CatFrames& cat = chosen.back().frames;
+        const std::string name = each.sheet;
         for (std::size_t d = 0; d < cat.walk.size(); ++d) {
             for (std::size_t k = 0; k < cat.walk[d].size(); ++k) {
                 frames.push_back({name + " walk " + std::to_string(d) + "." + std::to_string(k),
@@ -272,7 +272,7 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
             frames.push_back({name + " play " + std::to_string(k), &cat.play[k]});
         }
     }
-    ASSERT_EQ(frames.size(), 1U + 9U + 3U * 58U);
+    ASSERT_EQ(frames.size(), 1 + coin_frames + cats.size() * cat_frames);
 
     for (const Named& f : frames) {
         // Cut frames are opaque everywhere, so none of them needs blending.
@@ -304,8 +304,8 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
         set_key(*converted, key);
         return converted;
     };
-    plain[pictures.meadow.id()] = unprepared("grass_with_chicken.jpg", std::nullopt);
-    const SurfacePtr forest = unprepared("forst_for_cats.png", std::nullopt);
+    plain[pictures.meadow.id()] = unprepared(meadow_file, std::nullopt);
+    const SurfacePtr forest = unprepared(forest_file, std::nullopt);
     SurfacePtr stretched = blank(screen_width, screen_height, with_alpha(window_layout));
     SDL_SetSurfaceBlendMode(forest.get(), SDL_BLENDMODE_NONE);
     SDL_BlitScaled(forest.get(), nullptr, stretched.get(), nullptr);

@@ -1,0 +1,61 @@
+// The bounds of what the game takes from graphics/, which nobody vouches
+// for, and the promise they keep: each once, here. Plain C++, part of the
+// game's facts (facts.hpp), which tavro_reference exports with them.
+//
+// A new bound is one more constant here, and one more line of its export
+// (tools/reference/facts_json.hpp), which the tests read it from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Whatever graphics/ holds, the game shows its first frame or its one line
+// of error within this many seconds, at a peak of at most this many
+// megabytes (10^6 bytes), and never ends by a signal.
+inline constexpr int promised_seconds = 10;
+inline constexpr int promised_peak_mb = 256;
+
+// ---- files ----------------------------------------------------------------------
+// No file the game opens comes anywhere near this; anything larger is not
+// art for this game and is refused before a byte of it is read.
+inline constexpr std::uintmax_t max_asset_bytes = 32 * 1024 * 1024;
+
+// ---- pictures -------------------------------------------------------------------
+// Generous for a 1276 x 740 game, and small enough that one decoded picture
+// (64 MiB of pixels at most) leaves room for everything else.
+inline constexpr std::uint32_t max_picture_side = 16384;
+inline constexpr std::uint64_t max_picture_pixels = 16 * 1024 * 1024;
+
+// A JPEG decodes scan by scan, and each scan goes over every block of the
+// components it holds, so a file of a hundred kilobytes can make the decoder
+// go over the picture thousands of times. Real progressive files have about
+// ten scans (libjpeg's own script writes 10 for a colour picture and 6 for a
+// grey one; a sequential file has at most one a component): ten times that
+// leaves room for any encoder's script. A scan may hold several components,
+// so the blocks of 8 x 8 pixels that the scans go over are bounded too: at
+// most as many as that many scans over a component of the largest picture
+// (about a second here, for the most a file can ask).
+inline constexpr int max_jpeg_scans = 100;
+inline constexpr std::uint64_t max_jpeg_scan_blocks = max_jpeg_scans * (max_picture_pixels / 64);
+// Arithmetic-coded data decodes about seventeen times slower than
+// Huffman-coded data (7 MB a second here, against 120): a file at the bound
+// of every file would take over four seconds on its own, one of 8 MiB about one.
+inline constexpr std::size_t max_arithmetic_jpeg_bytes = 8 * 1024 * 1024;
+
+// The most that the frames cut from one sheet may take (a cat's 58 frames of
+// 160 x 160 take 6 MB).
+inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
+
+// ---- all pictures together --------------------------------------------------------
+// What all pictures together may take: the files while they are read, the
+// decoders' work, the pixels, the colour-key runs and the frames. The game
+// promises a peak of 256 MB whatever graphics/ holds. Without its pictures it
+// takes about 18 MB (code, libraries, the window, the score text), so 192 MiB
+// (201 MB) leaves some 37 MB for that and for allocators' slack: with the
+// budget all taken the game peaks at about 220 MB. The budget still holds the
+// costliest picture a file may hold next to the real art: a 4096 x 4096
+// progressive JPEG of 25 MB keeps 96 MiB of coefficients and 64 MiB of pixels
+// while it is decoded, 189 MiB with its file and libjpeg's rows. The real
+// art takes 20 MiB at its peak: 8 MiB of start-up pictures, a cat's sheet,
+// and two cats' frames of 6 MiB (the new ones are cut before the old go).
+inline constexpr std::uint64_t picture_budget_bytes = 192 * 1024 * 1024;
