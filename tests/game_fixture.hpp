@@ -54,14 +54,16 @@ inline GameState screens_state(const std::filesystem::path& font_path,
     }
     PlayState play;
     play.coin_rect = Rect::from_center({32, 32}, coin_start);
+    auto budget = std::make_unique<PictureBudget>(picture_budget_bytes);
+    Font font = Font::open(font_path.string(), font_size, score_characters,
+                           {screen_width, screen_height}, *budget);
     return GameState{
         play,
-        {.budget = std::make_unique<PictureBudget>(picture_budget_bytes),
+        {.budget = std::move(budget),
          .screen_format = window_layout,
-         .score_font = Font::open(font_path.string(), font_size, score_characters,
-                                  {screen_width, screen_height}),
-         .meadow = Image(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),
-         .forest = Image(in_alpha_layout(*solid(screen_width, screen_height, forest_colour))),
+         .score_font = std::move(font),
+         .meadow = picture(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),
+         .forest = picture(in_alpha_layout(*solid(screen_width, screen_height, forest_colour))),
          .cat_pictures = std::move(cat_pictures),
          .back_button = frame_of(button_colour, {48, 48}),
          .back_button_rect = Rect::from_top_left({48, 48}, button_top_left),

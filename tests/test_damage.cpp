@@ -71,15 +71,15 @@ void copy_area(const SDL_Surface& from, SDL_Surface& to, const Rect& area)
 constexpr Size small_window{40, 30};
 
 struct Pictures {
-    Image ground = Image(in_alpha_layout(*solid(40, 30, {30, 120, 60, 255})));
+    Image ground = picture(in_alpha_layout(*solid(40, 30, {30, 120, 60, 255})));
     Image a = frame_of({200, 50, 50, 255}, {6, 4});
     Image a_again = frame_of({200, 50, 50, 255}, {6, 4});  // the same pixels, another picture
     Image b = frame_of({50, 50, 200, 255}, {5, 5});
     Image big = frame_of({220, 220, 40, 255}, {36, 28});
     // Half transparent: what shows through it depends on what lies beneath.
-    Image veil = Image(in_alpha_layout(*solid(10, 8, {255, 255, 255, 128})));
-    Image small_ground = Image(in_alpha_layout(*solid(40, 20, {30, 120, 60, 255})));
-    Image thin_ground = Image(in_alpha_layout(*solid(40, 30, {30, 120, 60, 200})));
+    Image veil = picture(in_alpha_layout(*solid(10, 8, {255, 255, 255, 128})));
+    Image small_ground = picture(in_alpha_layout(*solid(40, 20, {30, 120, 60, 255})));
+    Image thin_ground = picture(in_alpha_layout(*solid(40, 30, {30, 120, 60, 200})));
 };
 
 // ---- damage ----------------------------------------------------------------------

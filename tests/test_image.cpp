@@ -215,10 +215,9 @@ std::string pixel_difference(const SDL_Surface& a, const SDL_Surface& b)
 Image game_decode(const std::string& file)
 {
     write_bytes("graphics/p", file);
-    // No budget counts it: the picture outlives this call.
-    PictureBudget budget(picture_budget_bytes);
-    DecodedPicture picture = read_pixels("graphics/p", window_layout, budget);
-    return Image(std::move(picture.surface), std::nullopt, picture.opaque);
+    // Counted on the tests' budget, which outlives the picture.
+    DecodedPicture decoded = read_pixels("graphics/p", window_layout, test_budget());
+    return {std::move(decoded.surface), std::nullopt, decoded.opaque, std::move(decoded.charge)};
 }
 
 // ---- JPEG files made with libjpeg ---------------------------------------------------
@@ -363,14 +362,14 @@ TEST(Image, ResizeAndKey)
     const SurfacePtr source = painted(3, 2, [](int x, int y) {
         return Rgba{static_cast<Uint8>(10 * x + 1), static_cast<Uint8>(10 * y + 1), 5, 255};
     });
-    const Image converted(in_alpha_layout(*source));
+    const Image converted = picture(in_alpha_layout(*source));
     const Image big = converted.resized({9, 4});
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 9; ++x) {
             ASSERT_EQ(at(big, x, y), at(*source, x / 3, y / 2));
         }
     }
-    const Image keyed(in_alpha_layout(big.pixels()), Color{1, 1, 5});
+    const Image keyed = picture(in_alpha_layout(big.pixels()), Color{1, 1, 5});
     EXPECT_EQ(keyed.color_key(), (Color{1, 1, 5}));
     const SurfacePtr target = screen({200, 200, 200, 255}, 9, 4);
     draw(keyed, *target, {0, 0});
@@ -395,10 +394,10 @@ TEST(Image, NoTwoPicturesOfARunShareAnIdentity)
         EXPECT_TRUE(seen.insert(picture.id()).second) << what << " takes an identity again";
     };
     for (int n = 0; n < 200; ++n) {
-        const Image picture = frame_of({10, 20, 30, 255}, {4, 3});  // keyed: prepared with runs
-        fresh(picture, "picture " + std::to_string(n));
-        fresh(picture.resized({8, 6}), "its enlargement " + std::to_string(n));
-        fresh(Image(in_alpha_layout(*solid(2, 2, {1, 2, 3, 128}))), "a blended picture");
+        const Image made = frame_of({10, 20, 30, 255}, {4, 3});  // keyed: prepared with runs
+        fresh(made, "picture " + std::to_string(n));
+        fresh(made.resized({8, 6}), "its enlargement " + std::to_string(n));
+        fresh(picture(in_alpha_layout(*solid(2, 2, {1, 2, 3, 128}))), "a blended picture");
     }
     Image first = frame_of({10, 20, 30, 255}, {4, 3});
     const PictureId id = first.id();
@@ -427,11 +426,12 @@ TEST(Image, PicturesKeepTheirColoursOnAnyWindowLayout)
     for (const Case& c : cases) {
         const std::string what = SDL_GetPixelFormatName(c.screen);
         EXPECT_EQ(with_alpha(c.screen), c.pictures) << what;
-        const SpriteSheet sheet(painted(2, 1,
-                                        [](int x, int) {
-                                            return x == 0 ? Rgba{1, 0, 0, 255} : Rgba{0, 0, 0, 255};
-                                        }),
-                                c.screen);
+        const SpriteSheet sheet =
+            sheet_of(painted(2, 1,
+                             [](int x, int) {
+                                 return x == 0 ? Rgba{1, 0, 0, 255} : Rgba{0, 0, 0, 255};
+                             }),
+                     c.screen);
         const Image frame = sheet.get_img({.frame = 0, .scale = 2, .frames_right = 1});
         EXPECT_EQ(frame.pixels().format->format, c.pictures) << what;
         EXPECT_EQ(at(frame, 1, 1), (Rgba{1, 0, 0, 255})) << what << ": the near-black pixel";
@@ -443,11 +443,12 @@ TEST(Image, PicturesKeepTheirColoursOnAnyWindowLayout)
 // that could not be set up is never made.
 TEST(Image, FailuresOfSettingUpAPictureAreReported)
 {
-    const SpriteSheet sheet(painted(8, 8,
-                                    [](int x, int y) {
-                                        return Rgba{9, 9, static_cast<Uint8>(x + y), 255};
-                                    }),
-                            window_layout);
+    const SpriteSheet sheet =
+        sheet_of(painted(8, 8,
+                         [](int x, int y) {
+                             return Rgba{9, 9, static_cast<Uint8>(x + y), 255};
+                         }),
+                 window_layout);
     struct Case {
         const char* what;
         failing::Call call;
@@ -463,14 +464,14 @@ TEST(Image, FailuresOfSettingUpAPictureAreReported)
          "cannot key a picture: planted failure"},
         {"a picture's key", failing::Call::set_color_key,
          [] {
-             (void)Image(in_alpha_layout(*solid(4, 4, {1, 2, 3, 255})), black);
+             (void)picture(in_alpha_layout(*solid(4, 4, {1, 2, 3, 255})), black);
          },
          "cannot key a picture: planted failure"},
         {"the palette of an 8-bit picture resized", failing::Call::set_surface_palette,
          [] {
              SurfacePtr indexed =
                  made(SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 8, SDL_PIXELFORMAT_INDEX8), "8-bit");
-             (void)Image(std::move(indexed)).resized({8, 4});
+             (void)picture(std::move(indexed)).resized({8, 4});
          },
          "cannot resize a picture: planted failure"},
     };
@@ -495,7 +496,7 @@ TEST(Image, AnEightBitPictureResizedKeepsItsColours)
             row_of(*indexed, y)[x] = static_cast<Uint8>((x + y) % 4);
         }
     }
-    const Image source(std::move(indexed));
+    const Image source = picture(std::move(indexed));
     const Image big = source.resized({8, 6});
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -1009,7 +1010,8 @@ TEST(Font, DamagedFontsFailNamingTheFile)
     expect_every_damage_fails(
         "graphics/f.ttf", [&] { write_bytes("graphics/f.ttf", font); },
         [] {
-            (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height});
+            (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height},
+                             test_budget());
         });
 }
 
@@ -1020,7 +1022,7 @@ TEST(Font, AFontIsClosedBeforeItsBytesGo)
     const TtfSession ttf;
     const auto open = [] {
         return Font::open("graphics/Pixeltype.ttf", 90, score_characters,
-                          {screen_width, screen_height});
+                          {screen_width, screen_height}, test_budget());
     };
     const int before = failing::fonts_closed_over_lost_bytes();
     mallopt(M_PERTURB, 0xA5);  // freed memory is overwritten at once
@@ -1062,16 +1064,17 @@ TEST(Font, AFontThatCannotDrawTheScoreIsRefused)
          "not a TrueType font"},
     };
     write_bytes("graphics/f.ttf", font);
-    EXPECT_EQ(
-        failure_of([] {
-            (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height});
-        }),
-        "");
+    EXPECT_EQ(failure_of([] {
+                  (void)Font::open("graphics/f.ttf", 90, score_characters,
+                                   {screen_width, screen_height}, test_budget());
+              }),
+              "");
     for (const Case& c : cases) {
         write_bytes("graphics/f.ttf", c.file);
         SDL_SetError("a stale message from before");
         const std::string message = failure_of([] {
-            (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height});
+            (void)Font::open("graphics/f.ttf", 90, score_characters, {screen_width, screen_height},
+                             test_budget());
         });
         EXPECT_EQ(message.rfind("cannot open font graphics/f.ttf: ", 0), 0U)
             << c.what << ": " << message;

@@ -37,6 +37,10 @@ inline constexpr std::uint64_t max_picture_pixels = 16 * 1024 * 1024;
 // (about a second here, for the most a file can ask).
 inline constexpr int max_jpeg_scans = 100;
 inline constexpr std::uint64_t max_jpeg_scan_blocks = max_jpeg_scans * (max_picture_pixels / 64);
+// What libjpeg may allocate for itself while it decodes the largest picture
+// allowed (a progressive file keeps every coefficient: 16 Mi pixels x 3
+// components x 2 bytes).
+inline constexpr std::uint64_t max_jpeg_memory_bytes = 112 * 1024 * 1024;
 // Arithmetic-coded data decodes about seventeen times slower than
 // Huffman-coded data (7 MB a second here, against 120): a file at the bound
 // of every file would take over four seconds on its own, one of 8 MiB about one.
@@ -48,9 +52,9 @@ inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
 // ---- all pictures together --------------------------------------------------------
 // What all pictures together may take: the files while they are read, the
-// decoders' work, the pixels, the colour-key runs and the frames. The game
-// promises a peak of 256 MB whatever graphics/ holds. Without its pictures it
-// takes about 18 MB (code, libraries, the window, the score text), so 192 MiB
+// decoders' work, the pixels, the colour-key runs, the frames and the score
+// text. The game promises a peak of 256 MB whatever graphics/ holds. Without
+// its pictures it takes about 18 MB (code, libraries, the window), so 192 MiB
 // (201 MB) leaves some 37 MB for that and for allocators' slack: with the
 // budget all taken the game peaks at about 220 MB. The budget still holds the
 // costliest picture a file may hold next to the real art: a 4096 x 4096

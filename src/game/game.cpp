@@ -62,9 +62,10 @@ const ScorePicture& score_picture(GameState& state)
 {
     ScorePicture& score = state.score_picture;
     if (score.shows != state.play.score) {
-        score.picture = text_picture(
-            state.pictures.score_font.render_solid(score_text(state.play.score), black),
-            state.pictures.screen_format);
+        score.picture = Image();  // the old text's bytes back to the budget first
+        score.picture =
+            state.pictures.score_font.text(score_text(state.play.score), black,
+                                           state.pictures.screen_format, *state.pictures.budget);
         score.shows = state.play.score;
     }
     return score;

@@ -10,11 +10,13 @@
 
 class PictureBudget;
 
-// Bytes taken from a budget, given back when the charge goes. An empty charge
-// (the default) stands for memory that no budget counts.
+// Bytes taken from a budget, given back when the charge goes. Every picture
+// is made with one (Image, SpriteSheet): only a budget makes a counted
+// charge. An empty charge, what a moved-from one holds or a member before
+// its picture is made, counts nothing, and no picture may be made with it.
 class Charge {
 public:
-    Charge() = default;
+    Charge() = default;  // empty
     ~Charge() { give_back(); }
     Charge(Charge&& other) noexcept;
     Charge& operator=(Charge&& other) noexcept;
@@ -22,7 +24,7 @@ public:
     Charge& operator=(const Charge&) = delete;
 
     // More bytes for the same thing under the same name, from the same
-    // budget (nothing for an empty charge); throws Failure as take() does.
+    // budget (an empty charge for an empty one); throws Failure as take() does.
     [[nodiscard]] Charge another(std::uint64_t bytes, const std::string& verb,
                                  const std::string& what) const;
     // The same, or an empty charge when the budget has not that much left.

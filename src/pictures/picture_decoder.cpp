@@ -279,9 +279,8 @@ void on_jpeg_message(j_common_ptr info, int level)
     }
 }
 
-// libjpeg's own allocations for the largest picture allowed (a progressive
-// file keeps every coefficient: 16 Mi pixels x 3 components x 2 bytes).
-constexpr long jpeg_memory_limit = 112L * 1024 * 1024;
+// libjpeg's own allocations: max_jpeg_memory_bytes (bounds.hpp).
+constexpr long jpeg_memory_limit = static_cast<long>(max_jpeg_memory_bytes);
 // What libjpeg takes besides the coefficients: buffers of a few rows of
 // blocks, a megabyte or two for the widest picture.
 constexpr std::uint64_t jpeg_row_work = 4 * 1024 * 1024;
