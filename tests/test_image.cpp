@@ -542,7 +542,9 @@ TEST(Image, EveryKindOfPngLoadsWithSdlImagesPixels)
         {"palette 4-bit", 3, 4, 1, true, ""},
         {"palette 8-bit", 3, 8, 1, true, ""},
         {"palette 8-bit, one index transparent", 3, 8, 1, true, one_clear_index},
-        {"palette 8-bit, translucent entries", 3, 8, 1, true, "\x80\x10\xFF\x00"},
+        // Four entries, the last fully clear: the length given, for a string
+        // made of the characters alone would end at the NUL.
+        {"palette 8-bit, translucent entries", 3, 8, 1, true, std::string("\x80\x10\xFF\x00", 4)},
     };
     std::string palette;
     for (int i = 0; i < 256; ++i) {

@@ -15,6 +15,17 @@
 inline constexpr int promised_seconds = 10;
 inline constexpr int promised_peak_mb = 256;
 
+// ---- input ----------------------------------------------------------------------
+// A step of the vertical wheel is a press, and each press on the selection
+// screen may read and cut a whole sheet. One wheel event counts for this many
+// presses at most: presses alternate between choosing and going back only
+// where a picture lies under the back button, so beyond a few more steps
+// change nothing a player could want, while an event of thousands of steps
+// (a fast spin gathered into one event, a broken driver, a synthetic event)
+// would have the game read a sheet thousands of times in one pass. Four
+// still takes a quick flick of a few notches step by step.
+inline constexpr int max_presses_per_wheel_event = 4;
+
 // ---- files ----------------------------------------------------------------------
 // No file the game opens comes anywhere near this; anything larger is not
 // art for this game and is refused before a byte of it is read.
