@@ -37,10 +37,12 @@ SheetCell cat_cell(const CatFrame& frame);
 // ---- start-up and the screens ----------------------------------------------------
 
 // Opens the font and reads and prepares every start-up picture, in the order
-// of startup_files (facts.hpp), from "graphics/" under the working directory. The first file that
-// fails ends start-up with a Failure naming it. Needs the window's pixel layout. Every picture of
-// the game, the chosen cats' frames too, is taken from one budget of `budget_bytes`, which the
-// start-up pictures hold.
+// of startup_files (facts.hpp), from "graphics/" under the working directory,
+// or where the working directory has none, from the graphics folder beside
+// the program (graphics_folder.hpp); so do the cats' sheets. The first file
+// that fails ends start-up with a Failure naming it. Needs the window's pixel
+// layout. Every picture of the game, the chosen cats' frames too, is taken
+// from one budget of `budget_bytes`, which the start-up pictures hold.
 GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes = picture_budget_bytes);
 
 // Reads "graphics/<filename>" and cuts the cat's frames (cat_frames), taking the
