@@ -4,13 +4,14 @@
 #   scripts/deps.sh art        what the art tool needs (PIL, fontTools, a C++ compiler)
 #   scripts/deps.sh build      what building the game needs (play.sh)
 #   scripts/deps.sh unit       that, and what the unit tests need (the sanitize stage)
-#   scripts/deps.sh fuzz       that, and what the fuzz targets and their seeds need
 #   scripts/deps.sh package    build's, and what building its Debian package needs
 #   scripts/deps.sh test       package's, and every tool the tests run
 #   scripts/deps.sh web        what building the browser version needs (build-web.sh)
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
 #   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
 #   scripts/deps.sh wine       the tests' packages, and Wine to run it in (test-windows.sh)
+#   scripts/deps.sh fuzz       the tests' packages, and what the fuzz libraries and the
+#                              coverage report need (fuzz-libs.sh, fuzz.sh)
 # A package that cannot be installed is an error.
 set -euo pipefail
 
@@ -19,9 +20,6 @@ art_packages=(python3 python3-pil python3-fonttools g++)
 build_packages=(g++ cmake make pkg-config gzip
     libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
 unit_packages=(libgtest-dev libsdl2-image-dev)
-# clang and its runtime libraries: libFuzzer and the sanitizers; the seeds are
-# made with PIL and libjpeg-turbo's cjpeg.
-fuzz_packages=(clang libclang-rt-dev libsdl2-image-dev python3 python3-pil libjpeg-turbo-progs)
 package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
@@ -34,13 +32,14 @@ browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
     dpkg-dev python3 util-linux)
 wine_packages=(wine wine64 x11-xserver-utils)
+# llvm: llvm-profdata and llvm-cov for the fuzz stage's coverage report.
+fuzz_packages=(clang libclang-rt-dev llvm cmake ninja-build dpkg-dev util-linux)
 
 case "${1:-build}" in
 format) wanted=("${format_packages[@]}") ;;
 art) wanted=("${art_packages[@]}") ;;
 build) wanted=("${build_packages[@]}") ;;
 unit) wanted=("${build_packages[@]}" "${unit_packages[@]}") ;;
-fuzz) wanted=("${build_packages[@]}" "${fuzz_packages[@]}") ;;
 package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
 web) wanted=("${web_packages[@]}") ;;
@@ -53,8 +52,9 @@ wine)
     wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
         "${wine_packages[@]}")
     ;;
+fuzz) wanted=("${build_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
 *)
-    echo "usage: $0 format|art|build|unit|fuzz|package|test|web|browser|windows|wine" >&2
+    echo "usage: $0 format|art|build|unit|package|test|web|browser|windows|wine|fuzz" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 // (tools/reference/facts_json.hpp), which the tests read it from.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +31,16 @@ inline constexpr int max_presses_per_wheel_event = 4;
 // No file the game opens comes anywhere near this; anything larger is not
 // art for this game and is refused before a byte of it is read.
 inline constexpr std::uintmax_t max_asset_bytes = 32 * 1024 * 1024;
+
+// ---- the font -------------------------------------------------------------------
+// How deeply a glyph may be made of other glyphs (real fonts nest 1 to 3
+// deep), how many glyphs may go into one glyph in all, counting every use,
+// and how many points and contours one glyph may have with all its parts
+// (font_subset.hpp). The score's text must also fit in the window.
+inline constexpr int max_glyph_depth = 8;
+inline constexpr std::uint32_t max_glyph_parts = 256;
+inline constexpr std::uint32_t max_glyph_points = 16384;
+inline constexpr std::uint32_t max_glyph_contours = 4096;
 
 // ---- pictures -------------------------------------------------------------------
 // Generous for a 1276 x 740 game, and small enough that one decoded picture
@@ -62,6 +73,13 @@ inline constexpr std::size_t max_arithmetic_jpeg_bytes = 8 * 1024 * 1024;
 inline constexpr std::uint64_t max_frames_bytes = 64 * 1024 * 1024;
 
 // ---- all pictures together --------------------------------------------------------
+// The longest that the pictures of start-up may take to decode and prepare,
+// all of them together, and so the pictures of one cat choice: at most half
+// the 10 s that the game promises to show its first frame or its error line
+// in, whatever graphics/ holds, on a slow machine as well. Every file at its
+// slowest legal form takes 1 to 2 s here; the real art of start-up 0.05 s.
+inline constexpr std::chrono::milliseconds max_pictures_time{5000};
+
 // What all pictures together may take: the files while they are read, the
 // decoders' work, the pixels, the colour-key runs, the frames and the score
 // text. The game promises a peak of 256 MB whatever graphics/ holds. Without

@@ -5,8 +5,11 @@
 // legal on its own, can add up to more.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "bounds.hpp"  // max_pictures_time
 
 class PictureBudget;
 
@@ -68,10 +71,26 @@ public:
     // The most that was ever taken at once.
     [[nodiscard]] std::uint64_t peak() const { return peak_; }
 
+    // Time: the work on pictures from now on (`what`: "start-up", "choosing
+    // a cat") may take `most`, until the next limit.
+    void limit_time(std::chrono::steady_clock::duration most, std::string what);
+    // No limit of time from now on (as a new budget has none).
+    void end_time_limit() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+    // Long work (decoding, cutting) asks every so often whether to go on:
+    // "" when it may, else why not. The reason a player asked the game to
+    // stop (Stopped) is not here: the work asks stop_requested() too.
+    [[nodiscard]] std::string overdue() const;
+    // The same between steps: throws Stopped when a stop was requested, and
+    // Failure("cannot <verb> <name>: " + overdue()) when the time is up.
+    void keep_going(const std::string& name, const std::string& verb) const;
+
 private:
     friend class Charge;
 
     std::uint64_t total_;
     std::uint64_t taken_ = 0;
     std::uint64_t peak_ = 0;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::duration time_ = {};
+    std::string timed_;  // what the limit is for
 };

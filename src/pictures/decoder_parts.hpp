@@ -39,6 +39,11 @@ struct Output {
 
 Output output_for(Uint32 format);
 
+// True when the decoder is to stop now, from inside the library (where no
+// exception may pass): `stopped` when a stop was requested, else `refusal`
+// says why the time is up.
+bool interrupted(const PictureBudget& budget, bool& stopped, std::string& refusal);
+
 // Whether the bytes start as a PNG file does (its signature), or as a JPEG
 // file does (its start of image and a marker).
 bool is_png(std::span<const unsigned char> bytes);

@@ -15,6 +15,7 @@
 
 #include "decoder_parts.hpp"
 #include "failure.hpp"
+#include "process.hpp"
 
 // libjpeg reports errors by longjmp. The decoder is split in two: a plain
 // function that calls setjmp and holds nothing with a destructor, and a C++
@@ -84,6 +85,7 @@ struct JpegJob {
     Output output{};
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::string refusal;
+    bool stopped = false;  // a stop was requested meanwhile
     bool created = false;
     int scans = 0;             // the scans begun so far
     std::uint64_t blocks = 0;  // and the blocks they go over
@@ -95,6 +97,11 @@ void on_jpeg_progress(j_common_ptr common)
 {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);  // only decompressors here
     auto* job = static_cast<JpegJob*>(info->client_data);
+    // It is called for every row it decodes as well: often enough to look
+    // at the time and at a stop.
+    if (interrupted(*job->budget, job->stopped, job->refusal)) {
+        std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+    }
     if (info->input_scan_number == job->scans) {
         return;
     }
@@ -204,6 +211,9 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts 
     SurfacePtr surface(job.surface);  // nothing after its making throws
     if (job.created) {
         jpeg_destroy_decompress(&info);
+    }
+    if (job.stopped) {
+        throw Stopped();
     }
     if (!ok) {
         const std::string reason = !job.refusal.empty()        ? job.refusal

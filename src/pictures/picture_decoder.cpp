@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "decoder_parts.hpp"
 #include "failure.hpp"
+#include "process.hpp"
 
 namespace decoding {
 
@@ -72,6 +74,19 @@ Output output_for(Uint32 format)
         return {SDL_PIXELFORMAT_RGBA32, ByteOrder::rgba};
     }
     return {format, order};
+}
+
+bool interrupted(const PictureBudget& budget, bool& stopped, std::string& refusal)
+{
+    if (stop_requested()) {
+        stopped = true;
+        return true;
+    }
+    if (std::string late = budget.overdue(); !late.empty()) {
+        refusal = std::move(late);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace decoding

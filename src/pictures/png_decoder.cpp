@@ -8,6 +8,7 @@
 
 #include "decoder_parts.hpp"
 #include "failure.hpp"
+#include "process.hpp"
 
 // libpng reports errors by longjmp. The decoder is split in two: a plain
 // function that calls setjmp and holds nothing with a destructor, and a C++
@@ -30,6 +31,7 @@ struct PngJob {
     std::vector<png_bytep> rows;
     bool opaque = false;
     std::string refusal;              // our own reason, when we stop the decoder
+    bool stopped = false;             // a stop was requested meanwhile
     std::array<char, 200> message{};  // libpng's reason
 };
 
@@ -48,6 +50,11 @@ void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 void on_png_read(png_structp png, png_bytep out, std::size_t count)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    // libpng reads the pixel data a few kilobytes at a time: long enough
+    // between two looks at the time and at a stop.
+    if (interrupted(*job->budget, job->stopped, job->refusal)) {
+        png_error(png, "interrupted");
+    }
     if (count > job->bytes.size() - job->at) {
         png_error(png, "the file is cut off");
     }
@@ -163,6 +170,9 @@ DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts l
         ok = reader.info != nullptr && run_png(job, reader.png, reader.info);
     }
     SurfacePtr surface(job.surface);  // nothing after its making throws
+    if (job.stopped) {
+        throw Stopped();
+    }
     if (!ok) {
         const std::string reason = !job.refusal.empty()     ? job.refusal
                                    : job.message[0] != '\0' ? std::string(job.message.data())

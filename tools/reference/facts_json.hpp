@@ -158,6 +158,10 @@ inline std::string facts_as_json()
                         .add("promised_peak_mb", number(promised_peak_mb))
                         .add("max_presses_per_wheel_event", number(max_presses_per_wheel_event))
                         .add("max_asset_bytes", number(max_asset_bytes))
+                        .add("max_glyph_depth", number(max_glyph_depth))
+                        .add("max_glyph_parts", number(max_glyph_parts))
+                        .add("max_glyph_points", number(max_glyph_points))
+                        .add("max_glyph_contours", number(max_glyph_contours))
                         .add("max_picture_side", number(max_picture_side))
                         .add("max_picture_pixels", number(max_picture_pixels))
                         .add("max_jpeg_scans", number(max_jpeg_scans))
@@ -166,6 +170,8 @@ inline std::string facts_as_json()
                         .add("max_arithmetic_jpeg_bytes", number(max_arithmetic_jpeg_bytes))
                         .add("max_frames_bytes", number(max_frames_bytes))
                         .add("picture_budget_bytes", number(picture_budget_bytes))
+                        .add("max_pictures_time_ms",
+                             number(static_cast<std::uint64_t>(max_pictures_time.count())))
                         .str());
     std::string json = "{\n";
     for (std::size_t i = 0; i < fields.size(); ++i) {
