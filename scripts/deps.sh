@@ -28,7 +28,10 @@ test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
     xauth clang libclang-rt-dev)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
-browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
+# Firefox ESR (driven by npm's puppeteer-core over WebDriver BiDi) and WebKitGTK (its
+# WebKitWebDriver and MiniBrowser) play the page too; nodejs runs puppeteer-core.
+browser_packages=(chromium chromium-driver python3-selenium python3-brotli
+    firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 nodejs)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
     dpkg-dev python3 util-linux)
 wine_packages=(wine wine64 x11-xserver-utils)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tests the browser build: builds it (scripts/build-web.sh) and the desktop
 # game of the "tests" preset (build-tests/, which the test command has built
-# already), then plays the page in headless Chromium and checks it against the
-# desktop game under Xvfb (tests/web/web_test.py). Installs the packages it misses; a tool that is
+# already), then plays the page in headless Chromium, Firefox ESR and WebKitGTK
+# and checks it against the desktop game under Xvfb (tests/web/web_test.py). Installs the packages it misses; a tool that is
 # still missing afterwards fails the run, it never skips a test.
 #
 #     scripts/test-web.sh [unittest arguments, e.g. Keypad]
@@ -14,7 +14,11 @@ cd "$root"
 
 # The desktop game and its test tools, then the browser and its driver.
 "$root/scripts/deps.sh" browser
-for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool xwininfo import; do
+# Firefox ESR and WebKitGTK play it too: Firefox through npm's puppeteer-core
+# (tests/web/engines.py installs it with npm, no browser download), WebKit
+# through WebKitWebDriver and MiniBrowser. A missing engine fails the run.
+for tool in "${CHROMIUM:-chromium}" "${CHROMEDRIVER:-chromedriver}" Xvfb xdotool xwininfo import \
+    "${FIREFOX:-firefox-esr}" "${WEBKITWEBDRIVER:-WebKitWebDriver}" node npm; do
     command -v "$tool" >/dev/null || { echo "test-web: $tool is missing" >&2; exit 1; }
 done
 /usr/bin/python3 -c 'import selenium, PIL, brotli' || { echo "test-web: python3-selenium, python3-pil or python3-brotli is missing" >&2; exit 1; }

@@ -98,6 +98,7 @@ bool run_one_pass(Session& session)
 Pass start_game()
 {
     auto session = std::make_shared<Session>();
+    show_back_button(session->state.pictures.back_button_rect);
     return [session] { return run_one_pass(*session); };
 }
 

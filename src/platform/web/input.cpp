@@ -48,9 +48,18 @@ EM_JS(void, page_pointer, (int* x, int* y), {
         HEAP32[y >> 2] = at[1];
     }
 });
+// The back button's place and size, for the page (Module.backButton).
+EM_JS(void, page_back_button, (int x, int y, int w, int h), {
+    Module["backButton"] = [x, y, w, h];
+});
 // clang-format on
 
 }  // namespace
+
+void show_back_button(const Rect& button)
+{
+    page_back_button(button.x, button.y, button.w, button.h);
+}
 
 Point pointer_position(Point sdl_mouse)
 {
