@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, with sudo when not root.
+#   scripts/deps.sh format     what the format stage of run-tests.sh needs (git, clang-format)
+#   scripts/deps.sh art        what the art tool needs (PIL, fontTools, a C++ compiler)
 #   scripts/deps.sh build      what building the game needs (play.sh)
-#   scripts/deps.sh package    that, and what building its Debian package needs
-#   scripts/deps.sh test       all of that, and every tool the tests run
+#   scripts/deps.sh unit       that, and what the unit tests need (the sanitize stage)
+#   scripts/deps.sh package    build's, and what building its Debian package needs
+#   scripts/deps.sh test       package's, and every tool the tests run
 #   scripts/deps.sh web        what building the browser version needs (build-web.sh)
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
 #   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
@@ -12,8 +15,11 @@
 # A package that cannot be installed is an error.
 set -euo pipefail
 
+format_packages=(git clang-format)
+art_packages=(python3 python3-pil python3-fonttools g++)
 build_packages=(g++ cmake make pkg-config gzip
     libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
+unit_packages=(libgtest-dev libsdl2-image-dev)
 package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
@@ -33,7 +39,10 @@ wine_packages=(wine wine64 x11-xserver-utils)
 fuzz_packages=(clang libclang-rt-dev llvm cmake ninja-build dpkg-dev util-linux)
 
 case "${1:-build}" in
+format) wanted=("${format_packages[@]}") ;;
+art) wanted=("${art_packages[@]}") ;;
 build) wanted=("${build_packages[@]}") ;;
+unit) wanted=("${build_packages[@]}" "${unit_packages[@]}") ;;
 package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
 web) wanted=("${web_packages[@]}") ;;
@@ -48,7 +57,7 @@ wine)
     ;;
 fuzz) wanted=("${build_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
 *)
-    echo "usage: $0 build|package|test|web|browser|windows|wine|fuzz" >&2
+    echo "usage: $0 format|art|build|unit|package|test|web|browser|windows|wine|fuzz" >&2
     exit 2
     ;;
 esac
