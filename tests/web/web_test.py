@@ -130,19 +130,21 @@ DAMAGES = {  # case -> (file, damage, failing at start-up)
 
 def damage_package(folder, graphics, name, damage):
     """Damages graphics/<name> inside the packed art of the site in `folder`;
-    the size stays the same, so the package's table of contents still fits."""
+    the size stays the same, so the package's table of contents still fits.
+    The site keeps the package gzipped (web/make_site.py), and so does the
+    damaged copy."""
     with open(os.path.join(graphics, name), "rb") as f:
         original = f.read()
     data_path = os.path.join(folder, site_names(folder)["tavro.data"])
     with open(data_path, "rb") as f:
-        packed = f.read()
+        packed = gzip.decompress(f.read())
     at = packed.find(original)
     if at < 0 or packed.find(original, at + 1) >= 0:
         raise xgame.Failure(f"{name} is not packed exactly once in {data_path}")
     damaged = damage(original)
     assert len(damaged) == len(original)
     with open(data_path, "wb") as f:
-        f.write(packed[:at] + damaged + packed[at + len(original):])
+        f.write(gzip.compress(packed[:at] + damaged + packed[at + len(original):], mtime=0))
     return damaged
 
 
