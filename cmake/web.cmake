@@ -61,8 +61,20 @@ target_link_options(tavro PRIVATE
   -Oz  # wasm-opt and the JavaScript minified for size
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
+  # Emscripten's small allocator: 8 kB less code than dlmalloc, and a start
+  # as quick (docs/performance.md).
+  -sMALLOC=emmalloc
   ${tavro_preload})
 set_property(TARGET tavro APPEND PROPERTY LINK_DEPENDS ${tavro_startup_paths})
+# The script minified again, by Debian's terser: Emscripten's own pass at
+# -Oz keeps its names and most of its code as written, and the minifier it
+# would run for more, closure, does not run here (docs/performance.md).
+# Names that other code reads (Module's, the page's) are properties and stay.
+find_program(TAVRO_TERSER terser REQUIRED)
+add_custom_command(TARGET tavro POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+    ${TAVRO_TERSER} $<TARGET_FILE:tavro> --compress --mangle -o $<TARGET_FILE:tavro>
+  COMMENT "Minifying tavro.js")
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
