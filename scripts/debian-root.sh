@@ -4,9 +4,9 @@
 # as that release has it (its compiler, its SDL: sdl2-compat on SDL3 in
 # unstable). Needs root, or sudo without a password prompt.
 #
-#   scripts/debian-root.sh SUITE ensure [PACKAGE...]
+#   scripts/debian-root.sh SUITE ensure [--build-dep DSC]... [PACKAGE...]
 #        makes the root if it is missing or not known to be whole, installs the
-#        packages it misses, and prints its path
+#        packages it misses (and the Build-Depends of each DSC), prints its path
 #   scripts/debian-root.sh SUITE path
 #        prints where the root is (made or not)
 #   scripts/debian-root.sh SUITE run [--bind DIR[:INSIDE]]... [--env NAME=VALUE]... [--cd DIR] -- COMMAND...
@@ -116,13 +116,45 @@ missing_packages() {
     done
 }
 
+# install_build_deps DSC: what apt-get build-dep of that source package
+# installs, if anything (the .dsc alone is copied in: apt reads only it).
+install_build_deps() {
+    local dsc=$1 inside plan
+    inside=/var/tmp/tavro-build-dep-$(basename "$dsc")
+    "${as_root[@]}" cp -- "$dsc" "$root$inside"
+    # (A plan that fails is tried for real, to report why.)
+    if ! plan=$(root_apt -s build-dep "$inside" 2>&1) || grep -q '^Inst ' <<<"$plan"; then
+        say "installing in the $suite root: the Build-Depends of $(basename "$dsc")"
+        "${as_root[@]}" rm -f "$stamp"
+        root_apt update >&2 || fail "apt-get update inside the $suite root failed"
+        root_apt build-dep -y "$inside" >"$cache/$suite.install.log" 2>&1 || {
+            tail -n 30 "$cache/$suite.install.log" >&2
+            fail "installing the Build-Depends of $dsc in the $suite root failed (whole log: $cache/$suite.install.log)"
+        }
+        "${as_root[@]}" touch "$stamp"
+    fi
+    "${as_root[@]}" rm -f "$root$inside"
+}
+
 ensure() {
+    local packages=() dscs=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --build-dep ]; then
+            [ $# -ge 2 ] || usage
+            [ -f "$2" ] || fail "no source package $2"
+            dscs+=("$(realpath -- "$2")")
+            shift 2
+        else
+            packages+=("$1")
+            shift
+        fi
+    done
     "${as_root[@]}" mkdir -p "$cache"
     exec 8>"$lock"
     flock -w 3600 8 || fail "another run has held $lock for an hour"
     is_whole || make_root
-    local missing=()
-    mapfile -t missing < <(missing_packages "$@")
+    local missing=() dsc
+    mapfile -t missing < <(missing_packages "${packages[@]}")
     if [ ${#missing[@]} -gt 0 ]; then
         say "installing in the $suite root: ${missing[*]}"
         "${as_root[@]}" rm -f "$stamp"
@@ -133,6 +165,9 @@ ensure() {
         }
         "${as_root[@]}" touch "$stamp"
     fi
+    for dsc in "${dscs[@]}"; do
+        install_build_deps "$dsc"
+    done
     flock -u 8
     echo "$root"
 }
