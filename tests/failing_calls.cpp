@@ -33,8 +33,13 @@ struct Plans {
     std::array<int, 3> countdown{};  // by Call; 0: nothing planned
     std::string growing_path;
     std::uintmax_t grown_size = 0;
+    // The stream SDL_RWFromConstMem made last, and its bytes: SDL_ttf opens a
+    // font from bytes in memory through one made just before.
+    const SDL_RWops* last_memory_stream = nullptr;
+    Bytes last_memory_bytes;
     std::map<const TTF_Font*, Bytes> open_fonts;
     int fonts_closed_over_lost_bytes = 0;
+    int fonts_opened_from_memory = 0;
 };
 
 Plans& plans()
@@ -82,6 +87,8 @@ GrowsWhenOpened::~GrowsWhenOpened() { plans().growing_path.clear(); }
 
 int fonts_closed_over_lost_bytes() { return plans().fonts_closed_over_lost_bytes; }
 
+int fonts_opened_from_memory() { return plans().fonts_opened_from_memory; }
+
 }  // namespace failing
 
 extern "C" {
@@ -125,18 +132,36 @@ std::FILE* fopen(const char* path, const char* mode)
     return library(path, mode);
 }
 
+// Which bytes a stream reads is known from its making, not from the stream's
+// fields: sdl2-compat (SDL2 on SDL3) keeps them elsewhere.
+SDL_RWops* SDL_RWFromConstMem(const void* mem, int size)
+{
+    static const auto library = next<SDL_RWops* (*)(const void*, int)>("SDL_RWFromConstMem");
+    SDL_RWops* stream = library(mem, size);
+    Plans& p = plans();
+    p.last_memory_stream = stream;
+    p.last_memory_bytes = Bytes{};
+    if (stream != nullptr && mem != nullptr && size > 0) {
+        p.last_memory_bytes.data = static_cast<const Uint8*>(mem);
+        p.last_memory_bytes.size = static_cast<std::size_t>(size);
+    }
+    return stream;
+}
+
 TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
 {
     static const auto library = next<TTF_Font* (*)(SDL_RWops*, int, int)>("TTF_OpenFontRW");
+    Plans& p = plans();
     Bytes bytes;
-    if (src != nullptr && src->type == SDL_RWOPS_MEMORY_RO) {
-        bytes.data = src->hidden.mem.base;
-        bytes.size = static_cast<std::size_t>(src->hidden.mem.stop - src->hidden.mem.base);
+    if (src != nullptr && src == p.last_memory_stream) {
+        bytes = p.last_memory_bytes;
         bytes.sum = checksum(bytes.data, bytes.size);
     }
+    p.last_memory_stream = nullptr;
     TTF_Font* font = library(src, freesrc, ptsize);
     if (font != nullptr && bytes.data != nullptr) {
-        plans().open_fonts[font] = bytes;
+        p.open_fonts[font] = bytes;
+        ++p.fonts_opened_from_memory;
     }
     return font;
 }
