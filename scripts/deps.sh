@@ -12,10 +12,12 @@ set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config gzip
     libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
-package_packages=(dpkg-dev debhelper libjpeg-dev file)
-# SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
+# The package's build runs the unit tests (GoogleTest; SDL2_image, which they
+# hold the game's pictures to); fakeroot for its binary target on Debian 12.
+package_packages=(dpkg-dev debhelper fakeroot libjpeg-dev file libgtest-dev libsdl2-image-dev)
+# SDL2_image: the benchmark also holds the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
-test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
+test_packages=(git clang-format libbenchmark-dev
     xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
     xauth clang libclang-rt-dev)
