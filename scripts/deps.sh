@@ -20,7 +20,7 @@ package_packages=(dpkg-dev debhelper fakeroot libjpeg-dev file libgtest-dev libs
 test_packages=(git clang-format libbenchmark-dev
     xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
-    xauth clang libclang-rt-dev)
+    xauth clang libclang-rt-dev autopkgtest)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
 browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make

@@ -93,6 +93,9 @@ rm -rf "$tree"
 tar -C "$out_dir" -xJf "$orig_tarball"
 [ ! -e "$tree/debian" ] || fail "$orig_tarball holds a debian/ folder, which the release leaves out"
 "$source_dir/scripts/tracked-files.sh" "$source_dir" "$tree" debian
+# Modes as git knows them (644, 755), whatever the umask of the checkout and
+# of this run: dpkg-source packs them as they are.
+chmod -R u+rw,go=rX,a-st "$tree/debian"
 [ -f "$tree/debian/control" ] || fail "git lists no debian/control in $source_dir"
 [ -z "$user" ] || chown -R "$user:$(id -g "$user")" "$out_dir"
 
