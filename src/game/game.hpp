@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "animation.hpp"
 #include "coin.hpp"
 #include "game_state.hpp"
+#include "input.hpp"
 #include "scene.hpp"
 #include "spritesheet.hpp"
 
@@ -110,13 +110,8 @@ void play_press(GameState& state, Point mouse);
 Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource& random);
 std::string score_text(int score);
 
-// How many presses an event counts for: one per mouse button, one per step
-// of the vertical wheel, none for anything else.
-int presses_in(const SDL_Event& event);
-
-// One pass without the frame clock: handles the batch oldest first, then runs
-// whichever screen is active and gives its scene. `mouse` and `pressed` are
-// the mouse position and keypad state after the batch. A close request ends
-// the pass at once, with no scene.
-std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
-                              const KeySnapshot& pressed, const RandomSource& random);
+// One pass without the frame clock: hands the input's presses, in turn, to
+// whichever screen is active at each, then runs whichever screen is active
+// and gives its scene. A close request ends the pass after the presses
+// before it, with no scene.
+std::optional<Scene> run_pass(GameState& state, const Input& input, const RandomSource& random);
