@@ -1028,8 +1028,9 @@ unstable_packages() {
     arch=$(dpkg --print-architecture)
     unstable_deb="$unstable_dir/tavro_${deb_version}_$arch.deb"
     unstable_changes="$unstable_dir/tavro_${deb_version}_$arch.changes"
+    unstable_dsc="$unstable_dir/tavro_$deb_version.dsc"
     local file
-    for file in "$unstable_deb" "$unstable_changes"; do
+    for file in "$unstable_deb" "$unstable_changes" "$unstable_dsc"; do
         [ -f "$file" ] || fail "no $file: the install.unstable-deb test builds it"
     done
 }
@@ -1100,7 +1101,6 @@ purge_in_unstable() {
 check_unstable_autopkgtest() {
     need_root
     unstable_packages
-    built_packages
     # One run at a time installs the package in the root, across clones.
     exec 9>"/tmp/tavro-$unstable-root-package.lock"
     flock -w 1800 9 || fail "another run has had tavro installed in the $unstable root for 30 minutes"
@@ -1110,10 +1110,9 @@ check_unstable_autopkgtest() {
         purge_in_unstable || fail "cannot purge tavro in the $unstable root"
         purge_in_unstable_on_exit=yes
     fi
-    cp "$dsc" "$unstable_dir/"
     local status=0
     in_unstable --bind "$unstable_dir:/build" --cd /build -- \
-        autopkgtest "./$(basename "$unstable_deb")" "./$(basename "$dsc")" -- null \
+        autopkgtest "./$(basename "$unstable_deb")" "./$(basename "$unstable_dsc")" -- null \
         >"$work/autopkgtest.out" 2>&1 || status=$?
     cat "$work/autopkgtest.out"
     purge_in_unstable || fail "apt-get purge tavro in the $unstable root failed"
