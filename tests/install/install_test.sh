@@ -46,7 +46,8 @@
 #   unstable-deb   in the Debian unstable root of scripts/debian-root.sh (as
 #                  root, or through sudo): apt-get build-dep of the source
 #                  package of BUILD_DIR/deb/, dpkg-source -x, dpkg-buildpackage
-#                  as a user, its unit tests run, into BUILD_DIR/deb-unstable/
+#                  as a user, its unit tests run, into BUILD_DIR/deb-unstable/;
+#                  then a binNMU of it, as a build daemon makes one
 #   unstable-lintian  unstable's lintian --pedantic reports no error and no
 #                  warning on those packages, its appstreamcli validate
 #                  --pedantic nothing at all
@@ -1063,6 +1064,32 @@ check_unstable_deb() {
     ran=$(tests_passed "$unstable_dir/build.log")
     [ -n "$ran" ] || fail "the package built in $unstable without running its unit tests (see $unstable_dir/build.log)"
     echo "ok: built in $unstable ($(in_unstable -- dpkg-query -W -f='${Version}' libsdl2-2.0-0) of libsdl2-2.0-0, $(in_unstable -- g++ --version | head -n 1)) in $((SECONDS - started)) s, $ran unit tests passed: $(cd "$unstable_dir" && ls -- *.deb | tr '\n' ' ')"
+
+    # Then a binNMU of it, as a build daemon makes one: an entry of its own at
+    # the top of the changelog, the architecture's packages alone, their tests
+    # run.
+    local binnmu="$deb_version+b1" day
+    day=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timestamp)
+    changelog_entry "$binnmu" "unstable; urgency=low, binary-only=yes" \
+        "$arch Build Daemon <buildd_$arch@buildd.debian.org>  $(LC_ALL=C date -R -u -d "@$((day + 86400))")" \
+        "Binary-only non-maintainer upload for $arch; no source changes." \
+        "Rebuild against the libraries of today." >"$work/binnmu.entry"
+    cp "$work/binnmu.entry" "$unstable_dir/"
+    "${as_root[@]}" chown nobody:nogroup "$unstable_dir/binnmu.entry"
+    started=$SECONDS
+    as_builder sh -c 'dpkg-source -x "$1" binnmu && cd binnmu && cat ../binnmu.entry debian/changelog >../changelog &&
+        mv ../changelog debian/changelog && dpkg-buildpackage -us -uc -B "-J$2" && cd .. && rm -rf binnmu binnmu.entry' \
+        sh "$(basename "$dsc")" "$(nproc)" >"$work/binnmu.log" 2>&1 || {
+        tail -n 40 "$work/binnmu.log" >&2
+        cp "$work/binnmu.log" "$unstable_dir/binnmu.log" 2>/dev/null || true
+        fail "a binNMU ($binnmu) in the $unstable root failed"
+    }
+    cp "$work/binnmu.log" "$unstable_dir/binnmu.log"
+    local rebuilt="$unstable_dir/tavro_${binnmu}_$arch.deb"
+    [ -f "$rebuilt" ] && [ "$(dpkg-deb -f "$rebuilt" Version)" = "$binnmu" ] || fail "the binNMU made no $(basename "$rebuilt")"
+    ran=$(tests_passed "$unstable_dir/binnmu.log")
+    [ -n "$ran" ] || fail "the binNMU built without running its unit tests (see $unstable_dir/binnmu.log)"
+    echo "ok: a binNMU in $unstable in $((SECONDS - started)) s, $ran unit tests passed: $(basename "$rebuilt")"
 }
 
 check_unstable_lintian() {
