@@ -6,13 +6,15 @@
 #include "animation.hpp"
 #include "coin.hpp"
 #include "failure.hpp"
+#include "graphics_folder.hpp"
 #include "movement.hpp"
 #include "picture_file.hpp"
 #include "spritesheet.hpp"
 
 namespace {
 
-std::string asset_path(const std::string& name) { return "graphics/" + name; }
+// Looked up afresh before each file is opened: a few checks of a folder.
+std::string asset_path(const std::string& name) { return graphics_folder() + name; }
 
 // A sheet of huge cells would make huge frames: refused before they are made.
 void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const FrameCut& cut,

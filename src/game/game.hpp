@@ -89,7 +89,9 @@ inline constexpr const char* score_characters = "score: 0123456789";
 // ---- start-up and the screens ----------------------------------------------------
 
 // Opens the font and reads and prepares every start-up picture, in this order,
-// from "graphics/" under the working directory. The first file that fails
+// from "graphics/" under the working directory, or where the working
+// directory has none, from the graphics folder beside the program
+// (graphics_folder.hpp); so do the cats' sheets. The first file that fails
 // ends start-up with a Failure naming it. Needs the window's pixel layout.
 // Every picture of the game, the chosen cats' frames too, is taken from one
 // budget of `budget_bytes`, which the start-up pictures hold.
