@@ -598,9 +598,6 @@ def scenario_close(g):
 
 SCENARIOS = {
     "window": scenario_window,
-    "choose_creme": choose_scenario("creme"),
-    "choose_mauschen": choose_scenario("mauschen"),
-    "choose_clown": choose_scenario("clown"),
     "click_outside": scenario_click_outside,
     "keypad": scenario_keypad,
     "other_keys": scenario_other_keys,
@@ -629,7 +626,8 @@ def play(args, layout, assets, scenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("scenario", help="one of " + ", ".join(sorted(SCENARIOS)) +
+                        ", or choose_CAT for any cat of the game's facts")
     parser.add_argument("--game", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--graphics", required=True)
@@ -646,9 +644,13 @@ def main():
     started = time.monotonic()
     try:
         layout = xgame.Layout(args.reference, args.graphics)
+        scenarios = {**SCENARIOS, **{f"choose_{name}": choose_scenario(name) for name in layout.cats}}
+        if args.scenario not in scenarios:
+            raise Failure(f"no scenario {args.scenario!r}: the scenarios are "
+                          f"{', '.join(sorted(scenarios))}")
         with tempfile.TemporaryDirectory(prefix="tavro-reference-") as scratch:
             assets = Assets(layout, args.graphics, args.reference, scratch)
-            play(args, layout, assets, SCENARIOS[args.scenario])
+            play(args, layout, assets, scenarios[args.scenario])
             if args.scenario == "close":
                 # The close request from the play screen as well.
                 def from_play(g):
