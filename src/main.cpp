@@ -20,6 +20,7 @@
 #include "pass_pacer.hpp"
 #endif
 
+#include "display_lost.hpp"
 #include "failure.hpp"
 #include "frame_clock.hpp"
 #include "game.hpp"
@@ -80,7 +81,7 @@ void set_window_icon(SDL_Window& window)
     SDL_SetWindowIcon(&window, icon.surface.get());
 }
 
-WindowPtr open_game_window(HeldOutput& held)
+WindowPtr open_game_window(const HeldOutput& held)
 {
     WindowPtr window = open_window(window_title, screen_width, screen_height, held);
     SDL_SetWindowTitle(window.get(), window_title);
@@ -162,11 +163,12 @@ std::vector<SDL_Event> take_events()
 // Everything the main loop works on, opened in this order and closed in
 // reverse: state, window, platform.
 struct Session {
-    HeldOutput held;  // until the window is open
+    HeldOutput held;  // until the window can be drawn into
     Platform platform{held};
     WindowPtr window = open_game_window(held);
+    Screen screen{*window, held};
     FrameClock clock;
-    GameState state = start_up(window_surface(*window).format->format);
+    GameState state = start_up(screen.surface().format->format);
     RandomSource random = fresh_random_source();
     Renderer renderer;
 };
@@ -174,13 +176,13 @@ struct Session {
 // Draws the frame where it changed and shows those areas.
 void show(Session& session, const Scene& scene)
 {
-    const std::vector<Rect> changed = session.renderer.draw(scene, window_surface(*session.window));
+    const std::vector<Rect> changed = session.renderer.draw(scene, session.screen.surface());
     std::vector<SDL_Rect> areas;
     areas.reserve(changed.size());
     for (const Rect& r : changed) {
         areas.push_back({r.x, r.y, r.w, r.h});
     }
-    present(*session.window, areas);
+    session.screen.present(areas);
 }
 
 // One pass of the main loop without the clock: the event batch, the active
@@ -188,6 +190,10 @@ void show(Session& session, const Scene& scene)
 bool run_one_pass(Session& session)
 {
     const std::vector<SDL_Event> events = take_events();
+    if (std::any_of(events.begin(), events.end(),
+                    [](const SDL_Event& event) { return event.type == SDL_QUIT; })) {
+        check_display_on_close(*session.window);
+    }
     if (std::any_of(events.begin(), events.end(), lost_what_it_showed)) {
         session.renderer.redraw_whole();
     }

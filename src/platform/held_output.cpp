@@ -58,12 +58,7 @@ std::string HeldOutput::as_reason() const
     return text.empty() ? "" : " (the libraries said: " + text + ")";
 }
 
-void HeldOutput::pass_on()
-{
-    const std::string text = said();
-    restore();
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
+void HeldOutput::drop() { restore(); }
 
 void HeldOutput::restore()
 {

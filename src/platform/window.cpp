@@ -8,20 +8,12 @@
 
 namespace {
 
-// "NAME=value", or "NAME unset".
-std::string environment_entry(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(name) + "=" + value : std::string(name) + " unset";
-}
-
 // SDL falls back to drawing off screen when it reaches no display (DISPLAY
 // unset or its X server gone), which would leave the game running with no
 // window at all. Only a driver asked for by name may show nothing.
 void require_a_display(const HeldOutput& held)
 {
-    const std::string driver =
-        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver = video_driver_name();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool invisible = driver == "offscreen" || driver == "dummy";
     if (invisible && (asked == nullptr || driver != asked)) {
@@ -44,6 +36,8 @@ void start_sdl(const HeldOutput& held)
     // backs that surface with an OpenGL texture, which on software GL
     // (llvmpipe, common in VMs and remote desktops) costs a core and
     // ~100 MB just to show each frame; the plain X11 framebuffer does not.
+    // A driver without a framebuffer of its own then gives no window surface
+    // at all, and Screen shows the game through SDL's renderer instead.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_ClearError();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -51,29 +45,19 @@ void start_sdl(const HeldOutput& held)
     }
 }
 
-WindowPtr open_window(const char* title, int width, int height, HeldOutput& held)
+WindowPtr open_window(const char* title, int width, int height, const HeldOutput& held)
 {
     require_a_display(held);
     SDL_ClearError();
     WindowPtr window(SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                       width, height, 0));
     if (!window) {
-        throw Failure("cannot open the window: " + sdl_reason() + held.as_reason());
+        throw Failure("cannot open the window on the " + video_driver_name() +
+                      " video driver: " + sdl_reason() + held.as_reason());
     }
-    held.pass_on();
     report_a_lost_display();
     // The game reads held keys, never text: without this SDL runs every key
     // press through the input method (XIM under X11) to make text of it.
     SDL_StopTextInput();
     return window;
-}
-
-SDL_Surface& window_surface(SDL_Window& window)
-{
-    SDL_ClearError();
-    SDL_Surface* screen = SDL_GetWindowSurface(&window);
-    if (screen == nullptr) {
-        throw Failure("cannot draw into the window: " + sdl_reason());
-    }
-    return *screen;
 }
