@@ -15,10 +15,11 @@ build_packages=(g++ cmake make pkg-config gzip
 package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
+# weston: the Wayland session of the system tests.
 test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
-    xauth clang libclang-rt-dev)
+    xauth clang libclang-rt-dev weston)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
 browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
