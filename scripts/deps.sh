@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config gzip
-    libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
+    libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev libwayland-dev)
 package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
