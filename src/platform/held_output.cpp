@@ -1,5 +1,7 @@
 #include "held_output.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -58,7 +60,13 @@ std::string HeldOutput::as_reason() const
     return text.empty() ? "" : " (the libraries said: " + text + ")";
 }
 
-void HeldOutput::drop() { restore(); }
+void HeldOutput::drop()
+{
+    restore();
+    SDL_LogSetOutputFunction([](void* /*unused*/, int /*category*/, SDL_LogPriority /*priority*/,
+                                const char* /*message*/) {},
+                             nullptr);
+}
 
 void HeldOutput::restore()
 {

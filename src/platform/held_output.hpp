@@ -18,7 +18,9 @@ public:
     // " (the libraries said: ...)", what was held so far on one line, for a
     // failure's line; "" when nothing was.
     [[nodiscard]] std::string as_reason() const;
-    // stderr is the game's again; what was held is dropped.
+    // stderr is the game's again; what was held is dropped, and so is all
+    // that SDL logs from now on (SDL3 logs the loss of a Wayland compositor,
+    // which the game says in its own line).
     void drop();
 
 private:

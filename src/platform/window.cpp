@@ -8,7 +8,20 @@
 
 namespace {
 
-// SDL falls back to drawing off screen when it reaches no display (DISPLAY
+// The failure of a game that reaches no display; `reason` is SDL's, if any.
+Failure no_display(const HeldOutput& held, const std::string& reason = "")
+{
+    // X11 needs DISPLAY; Wayland its socket in XDG_RUNTIME_DIR.
+    std::string where = environment_entry("DISPLAY");
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        where += ", " + environment_entry("WAYLAND_DISPLAY");
+    }
+    where += ", " + environment_entry("XDG_RUNTIME_DIR");
+    return Failure("cannot open the window: no display to show it on (" + where + ")" +
+                   (reason.empty() ? "" : ": " + reason) + held.as_reason());
+}
+
+// SDL 2 falls back to drawing off screen when it reaches no display (DISPLAY
 // unset or its X server gone), which would leave the game running with no
 // window at all. Only a driver asked for by name may show nothing.
 void require_a_display(const HeldOutput& held)
@@ -17,14 +30,7 @@ void require_a_display(const HeldOutput& held)
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool invisible = driver == "offscreen" || driver == "dummy";
     if (invisible && (asked == nullptr || driver != asked)) {
-        // X11 needs DISPLAY; Wayland its socket in XDG_RUNTIME_DIR.
-        std::string where = environment_entry("DISPLAY");
-        if (std::getenv("WAYLAND_DISPLAY") != nullptr) {
-            where += ", " + environment_entry("WAYLAND_DISPLAY");
-        }
-        where += ", " + environment_entry("XDG_RUNTIME_DIR");
-        throw Failure("cannot open the window: no display to show it on (" + where + ")" +
-                      held.as_reason());
+        throw no_display(held);
     }
 }
 
@@ -40,8 +46,21 @@ void start_sdl(const HeldOutput& held)
     // at all, and Screen shows the game through SDL's renderer instead.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_ClearError();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         throw Failure("cannot start SDL: " + sdl_reason() + held.as_reason());
+    }
+    SDL_ClearError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // SDL 3 (and so sdl2-compat) has no fallback: no driver of its own
+        // choice starting is no display reached.
+        const std::string reason = sdl_reason();
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        const Failure failure =
+            asked == nullptr ? no_display(held, reason)
+                             : Failure("cannot start SDL's video on the " + std::string(asked) +
+                                       " video driver: " + reason + held.as_reason());
+        SDL_Quit();
+        throw failure;
     }
 }
 

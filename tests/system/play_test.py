@@ -312,11 +312,17 @@ def wait_sitting(g, sheet, coin_hint=None):
 
 
 def window_icon(game):
-    """The first icon in the window's _NET_WM_ICON, as an RGBA picture."""
-    said = game.display.tool("xprop", "-id", game.need_window(), "-notype",
-                             "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").decode()
-    if "=" not in said:
-        raise Failure(f"the window has no icon: {said.strip()}")
+    """The first icon in the window's _NET_WM_ICON, as an RGBA picture, once
+    it has one: the game sets it just after the window shows (SDL3 shows it
+    before it returns the window)."""
+    def icon_property():
+        text = game.display.tool("xprop", "-id", game.need_window(), "-notype",
+                                 "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").decode()
+        return text if "=" in text else None
+    try:
+        said = game.poll("the window's icon", icon_property)
+    except Failure as e:
+        raise Failure(f"the window has no icon: {e}")
     values = [int(v) for v in said.split("=", 1)[1].replace(",", " ").split()]
     if len(values) < 2 or len(values) < 2 + values[0] * values[1]:
         raise Failure(f"_NET_WM_ICON holds {len(values)} numbers, not a whole icon")
