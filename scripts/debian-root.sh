@@ -21,7 +21,9 @@
 # It counts as whole only while its stamp is there and dpkg inside reports
 # nothing half installed: the stamp is taken away before any change to it and
 # written again after, so a root that an interrupted run left behind is made
-# anew, never trusted. One run at a time changes a root (a lock beside it);
+# anew, never trusted. One run at a time changes a root, and never while a
+# command runs in it (a lock beside it: shared by the commands that run in the
+# root and by an ensure that finds nothing to do, held alone by a change);
 # commands run in it side by side.
 set -euo pipefail
 
@@ -32,7 +34,7 @@ fail() {
     exit 1
 }
 usage() {
-    sed -n '8,20p' "$0" >&2
+    sed -n '7,18p' "$0" >&2
     exit 2
 }
 
@@ -90,7 +92,6 @@ make_root() {
     local from
     from=$(mirror)
     say "making a Debian $suite root in $root from $from (a few minutes, once)"
-    "${as_root[@]}" mkdir -p "$cache"
     "${as_root[@]}" debootstrap --variant=minbase --include=ca-certificates "$suite" "$root" "$from" \
         >"$cache/$suite.debootstrap.log" 2>&1 || {
         tail -n 30 "$cache/$suite.debootstrap.log" >&2
@@ -102,7 +103,10 @@ make_root() {
     "${as_root[@]}" chmod 755 "$root/usr/sbin/policy-rc.d"
     printf 'Acquire::Check-Valid-Until "false";\nAPT::Install-Recommends "false";\n' |
         "${as_root[@]}" tee "$root/etc/apt/apt.conf.d/90tavro-root" >/dev/null
-    root_apt update >&2 || fail "apt-get update inside the $suite root failed"
+    root_apt update >"$cache/$suite.install.log" 2>&1 || {
+        tail -n 30 "$cache/$suite.install.log" >&2
+        fail "apt-get update inside the $suite root failed"
+    }
     "${as_root[@]}" touch "$stamp"
     say "the $suite root is made"
 }
@@ -116,18 +120,34 @@ missing_packages() {
     done
 }
 
+# take_lock shared|exclusive: takes the root's lock on descriptor 8, which the
+# commands started from here inherit.
+take_lock() {
+    mkdir -p "$cache" || fail "cannot make $cache"
+    exec 8>>"$lock" || fail "cannot open $lock"
+    flock -n "--$1" 8 && return
+    say "waiting for another run of $tool on the $suite root"
+    flock -w 3600 "--$1" 8 || fail "another run has held $lock for an hour"
+}
+
 ensure() {
-    "${as_root[@]}" mkdir -p "$cache"
-    exec 8>"$lock"
-    flock -w 3600 8 || fail "another run has held $lock for an hour"
-    is_whole || make_root
+    take_lock shared
     local missing=()
+    if is_whole; then
+        mapfile -t missing < <(missing_packages "$@")
+        if [ ${#missing[@]} -eq 0 ]; then
+            echo "$root"
+            return
+        fi
+    fi
+    flock -u 8
+    take_lock exclusive
+    is_whole || make_root
     mapfile -t missing < <(missing_packages "$@")
     if [ ${#missing[@]} -gt 0 ]; then
         say "installing in the $suite root: ${missing[*]}"
         "${as_root[@]}" rm -f "$stamp"
-        root_apt update >&2 || fail "apt-get update inside the $suite root failed"
-        root_apt install -y "${missing[@]}" >"$cache/$suite.install.log" 2>&1 || {
+        { root_apt update && root_apt install -y "${missing[@]}"; } >"$cache/$suite.install.log" 2>&1 || {
             tail -n 30 "$cache/$suite.install.log" >&2
             fail "installing ${missing[*]} in the $suite root failed (whole log: $cache/$suite.install.log)"
         }
@@ -161,6 +181,7 @@ run() {
         esac
     done
     [ $# -gt 0 ] || usage
+    take_lock shared  # held by the command until it ends
     is_whole || fail "the $suite root in $root is not whole: run '$0 $suite ensure' first"
     # Inside a private mount namespace: bind what the command needs, then
     # chroot. The mounts end with the command, whatever way it ends.
@@ -194,8 +215,7 @@ path) echo "$root" ;;
 ensure) ensure "$@" ;;
 run) run "$@" ;;
 remove)
-    exec 8>"$lock"
-    flock -w 3600 8 || fail "another run has held $lock for an hour"
+    take_lock exclusive
     "${as_root[@]}" rm -rf --one-file-system "$root"
     say "removed $root"
     ;;
