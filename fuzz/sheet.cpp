@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           Point{-frame.w, 0}, Point{screen_width, screen_height}};
         Scene scene;
         for (const Point at : places) {
-            scene.push_back({&cell, at});
+            scene.push_back({cell, at});
         }
         render(scene, *screen);
     } catch (const Failure&) {

@@ -31,8 +31,11 @@ recipe=1  # raise when a step changes in a way the flags do not show
 triplet=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 lib_cflags="-O2"
-cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$lib_cflags -DNDEBUG"
-    -DBUILD_SHARED_LIBS=OFF)
+set_cmake_common() {
+    cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$lib_cflags -DNDEBUG"
+        -DBUILD_SHARED_LIBS=OFF)
+}
+set_cmake_common
 cmake_configure=(cmake "-DCMAKE_TOOLCHAIN_FILE=$toolchain")
 flags=(
     [zlib]="--static"
@@ -62,7 +65,14 @@ build_library() {
 
 choose_sources
 library_manifest "mingw $("$triplet-g++-posix" --version | head -n 1)" "nasm $(nasm -v)" \
-    "toolchain $(sha256sum <"$toolchain" | cut -c1-16)" "cmake ${cmake_common[*]}"
+    "toolchain $(sha256sum <"$toolchain" | cut -c1-16)" "cmake ${cmake_common[*]}" \
+    "C flags -ffile-prefix-map=ENTRY/="
+# The paths the compiler writes into the libraries (SDL's asserts name their
+# source files) start below the cache entry, not with this machine's folders:
+# no build machine path ends up in the game. The entry's folder is known only
+# now that the key is; the key holds the map as above.
+lib_cflags+=" -ffile-prefix-map=$entry/="
+set_cmake_common
 build_libraries
 
 # ---- the game and its zip ----------------------------------------------------------------

@@ -100,7 +100,7 @@ inline SurfacePtr screen(Rgba fill = {255, 255, 255, 255}, int w = 1276, int h =
 // Draws one picture as the renderer draws every picture of a scene.
 inline void draw(const Image& picture, SDL_Surface& target, Point at)
 {
-    render({{&picture, at}}, target);
+    render({{picture, at}}, target);
 }
 
 inline void save_png(const SDL_Surface& pixels, const std::filesystem::path& path)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event_batch.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 
@@ -63,50 +64,52 @@ inline GameState screens_state(const std::filesystem::path& font_path,
 // What a placed picture is, by the picture it points to, and where:
 // "forest at 0,0", "tavro_pic.png at 500,450", "score 3 at 700,30",
 // "coin 4 at 184,384", "walk 0.1 at 320,220", "sit 5 ...", "play 19 ...".
+// A picture is found by its identity, so that one of an earlier cat or an
+// earlier score is "?".
 inline std::string described(const GameState& s, const Placed& placed)
 {
     const StartupPictures& p = s.pictures;
-    const Image* picture = placed.picture;
+    const PictureId picture = placed.id();
     std::string what = "?";
-    if (picture == &p.forest) {
+    if (picture == p.forest.id()) {
         what = "forest";
-    } else if (picture == &p.meadow) {
+    } else if (picture == p.meadow.id()) {
         what = "meadow";
-    } else if (picture == &p.back_button) {
+    } else if (picture == p.back_button.id()) {
         what = "back button";
-    } else if (picture == &s.score_picture.picture) {
-        what = "score " + std::to_string(placed.version);
+    } else if (picture == s.score_picture.picture.id()) {
+        what = "score " + std::to_string(s.score_picture.shows);
     }
     for (std::size_t k = 0; k < p.cat_pictures.size(); ++k) {
-        if (picture == &p.cat_pictures.at(k).picture) {
+        if (picture == p.cat_pictures.at(k).picture.id()) {
             what = cats.at(k).picture;
         }
     }
     for (std::size_t k = 0; k < p.coin_frames.size(); ++k) {
-        if (picture == &p.coin_frames.at(k)) {
+        if (picture == p.coin_frames.at(k).id()) {
             what = "coin " + std::to_string(k);
         }
     }
     if (s.cat) {
         for (std::size_t d = 0; d < s.cat->walk.size(); ++d) {
             for (std::size_t k = 0; k < s.cat->walk[d].size(); ++k) {
-                if (picture == &s.cat->walk[d][k]) {
+                if (picture == s.cat->walk[d][k].id()) {
                     what = "walk " + std::to_string(d) + "." + std::to_string(k);
                 }
             }
         }
         for (std::size_t k = 0; k < s.cat->sit.size(); ++k) {
-            if (picture == &s.cat->sit[k]) {
+            if (picture == s.cat->sit[k].id()) {
                 what = "sit " + std::to_string(k);
             }
         }
         for (std::size_t k = 0; k < s.cat->play.size(); ++k) {
-            if (picture == &s.cat->play[k]) {
+            if (picture == s.cat->play[k].id()) {
                 what = "play " + std::to_string(k);
             }
         }
     }
-    return what + " at " + std::to_string(placed.at.x) + "," + std::to_string(placed.at.y);
+    return what + " at " + std::to_string(placed.at().x) + "," + std::to_string(placed.at().y);
 }
 
 inline std::vector<std::string> described(const GameState& s, const Scene& scene)

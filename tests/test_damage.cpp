@@ -73,6 +73,7 @@ constexpr Size small_window{40, 30};
 struct Pictures {
     Image ground = Image(in_alpha_layout(*solid(40, 30, {30, 120, 60, 255})));
     Image a = frame_of({200, 50, 50, 255}, {6, 4});
+    Image a_again = frame_of({200, 50, 50, 255}, {6, 4});  // the same pixels, another picture
     Image b = frame_of({50, 50, 200, 255}, {5, 5});
     Image big = frame_of({220, 220, 40, 255}, {36, 28});
     // Half transparent: what shows through it depends on what lies beneath.
@@ -93,43 +94,43 @@ struct DamageCase {
 TEST(Damage, AreasWherePicturesMovedAppearedWentAwayOrChanged)
 {
     const Pictures p;
-    const Placed ground{&p.ground, {0, 0}};
+    const Placed ground{p.ground, {0, 0}};
     const std::vector<DamageCase> cases{
-        {"nothing changed", {ground, {&p.a, {2, 2}}}, {ground, {&p.a, {2, 2}}}, {}},
+        {"nothing changed", {ground, {p.a, {2, 2}}}, {ground, {p.a, {2, 2}}}, {}},
         {"moved far: where it was and where it is",
-         {ground, {&p.a, {2, 2}}},
-         {ground, {&p.a, {20, 20}}},
+         {ground, {p.a, {2, 2}}},
+         {ground, {p.a, {20, 20}}},
          {{2, 2, 6, 4}, {20, 20, 6, 4}}},
         {"moved a little: one area",
-         {ground, {&p.a, {2, 2}}},
-         {ground, {&p.a, {4, 3}}},
+         {ground, {p.a, {2, 2}}},
+         {ground, {p.a, {4, 3}}},
          {{2, 2, 8, 5}}},
         {"moved next to where it was: one area",
-         {ground, {&p.a, {0, 0}}},
-         {ground, {&p.a, {6, 0}}},
+         {ground, {p.a, {0, 0}}},
+         {ground, {p.a, {6, 0}}},
          {{0, 0, 12, 4}}},
-        {"appeared", {ground}, {ground, {&p.a, {2, 2}}}, {{2, 2, 6, 4}}},
-        {"went away", {ground, {&p.a, {2, 2}}}, {ground}, {{2, 2, 6, 4}}},
-        {"another version of the picture",
-         {ground, {&p.a, {2, 2}, 1}},
-         {ground, {&p.a, {2, 2}, 2}},
+        {"appeared", {ground}, {ground, {p.a, {2, 2}}}, {{2, 2, 6, 4}}},
+        {"went away", {ground, {p.a, {2, 2}}}, {ground}, {{2, 2, 6, 4}}},
+        {"another picture of the same pixels in its place",
+         {ground, {p.a, {2, 2}}},
+         {ground, {p.a_again, {2, 2}}},
          {{2, 2, 6, 4}}},
         {"another picture in its place",
-         {ground, {&p.a, {2, 2}}},
-         {ground, {&p.b, {2, 2}}},
+         {ground, {p.a, {2, 2}}},
+         {ground, {p.b, {2, 2}}},
          {{2, 2, 6, 5}}},
         {"the same pictures stacked the other way round",
-         {ground, {&p.a, {2, 2}}, {&p.b, {20, 20}}},
-         {ground, {&p.b, {20, 20}}, {&p.a, {2, 2}}},
+         {ground, {p.a, {2, 2}}, {p.b, {20, 20}}},
+         {ground, {p.b, {20, 20}}, {p.a, {2, 2}}},
          {{2, 2, 6, 4}, {20, 20, 5, 5}}},
         {"partly outside the window: the part inside",
-         {ground, {&p.a, {-3, -2}}},
-         {ground, {&p.a, {37, 28}}},
+         {ground, {p.a, {-3, -2}}},
+         {ground, {p.a, {37, 28}}},
          {{0, 0, 3, 2}, {37, 28, 3, 2}}},
-        {"wholly outside the window", {ground, {&p.a, {50, 50}}}, {ground, {&p.a, {-9, 60}}}, {}},
+        {"wholly outside the window", {ground, {p.a, {50, 50}}}, {ground, {p.a, {-9, 60}}}, {}},
         {"a change under an unchanged picture",
-         {ground, {&p.a, {2, 2}}, {&p.veil, {0, 0}}},
-         {ground, {&p.a, {3, 2}}, {&p.veil, {0, 0}}},
+         {ground, {p.a, {2, 2}}, {p.veil, {0, 0}}},
+         {ground, {p.a, {3, 2}}, {p.veil, {0, 0}}},
          {{2, 2, 7, 4}}},
     };
     for (const DamageCase& c : cases) {
@@ -145,11 +146,28 @@ TEST(Damage, AreasWherePicturesMovedAppearedWentAwayOrChanged)
 TEST(Damage, TheOldAreaIsTheOneThePictureCoveredThen)
 {
     const Pictures p;
-    DrawnFrame last = drawn({{&p.ground, {0, 0}}, {&p.a, {2, 2}, 1}});
+    DrawnFrame last = drawn({{p.ground, {0, 0}}, {p.a, {2, 2}}});
     last[1].area = {2, 2, 12, 9};  // the text it was then, longer than the one there now
     const std::vector<Rect> found =
-        damage(last, drawn({{&p.ground, {0, 0}}, {&p.a, {2, 2}, 2}}), small_window);
+        damage(last, drawn({{p.ground, {0, 0}}, {p.a_again, {2, 2}}}), small_window);
     EXPECT_EQ(sorted(found), (std::vector<Rect>{{2, 2, 12, 9}})) << listed(found);
+}
+
+// The old picture gone and a new one of the same pixels made at its very
+// address (the storage of one optional), placed where it stood: still
+// another picture, which the window must be shown.
+TEST(Damage, ANewPictureAtAnOldOnesAddressIsAChange)
+{
+    const Pictures p;
+    std::optional<Image> text = frame_of({10, 10, 10, 255}, {6, 4});
+    const Image* address = &*text;
+    const DrawnFrame last = drawn({{p.ground, {0, 0}}, {*text, {2, 2}}});
+    text.reset();
+    text.emplace(frame_of({10, 10, 10, 255}, {6, 4}));
+    ASSERT_EQ(&*text, address);
+    const std::vector<Rect> found =
+        damage(last, drawn({{p.ground, {0, 0}}, {*text, {2, 2}}}), small_window);
+    EXPECT_EQ(sorted(found), (std::vector<Rect>{{2, 2, 6, 4}})) << listed(found);
 }
 
 // ---- the renderer ----------------------------------------------------------------
@@ -200,20 +218,20 @@ void play_passes(const std::vector<Pass>& passes)
 TEST(Renderer, DrawsOnlyTheChangedAreasWithEverythingStackedThere)
 {
     const Pictures p;
-    const Placed ground{&p.ground, {0, 0}};
-    const Placed veil{&p.veil, {1, 1}};
+    const Placed ground{p.ground, {0, 0}};
+    const Placed veil{p.veil, {1, 1}};
     const std::vector<Rect> none{};
     play_passes({
-        {"the first pass", {ground, {&p.a, {2, 2}}, veil, {&p.b, {30, 20}}}, std::nullopt},
-        {"the same frame", {ground, {&p.a, {2, 2}}, veil, {&p.b, {30, 20}}}, none},
+        {"the first pass", {ground, {p.a, {2, 2}}, veil, {p.b, {30, 20}}}, std::nullopt},
+        {"the same frame", {ground, {p.a, {2, 2}}, veil, {p.b, {30, 20}}}, none},
         {"the picture under the veil moved",
-         {ground, {&p.a, {4, 2}}, veil, {&p.b, {30, 20}}},
+         {ground, {p.a, {4, 2}}, veil, {p.b, {30, 20}}},
          {{{2, 2, 8, 4}}}},
         {"the veil moved over it",
-         {ground, {&p.a, {4, 2}}, {&p.veil, {3, 1}}, {&p.b, {30, 20}}},
+         {ground, {p.a, {4, 2}}, {p.veil, {3, 1}}, {p.b, {30, 20}}},
          {{{1, 1, 12, 8}}}},
         {"the top picture moved, the one beneath went away",
-         {ground, {&p.veil, {3, 1}}, {&p.b, {25, 18}}},
+         {ground, {p.veil, {3, 1}}, {p.b, {25, 18}}},
          // Each picture after the one that went takes the place before it
          // in the order: where they were and where they are, merged.
          {{{3, 1, 10, 8}, {25, 18, 10, 7}}}},
@@ -223,28 +241,28 @@ TEST(Renderer, DrawsOnlyTheChangedAreasWithEverythingStackedThere)
 TEST(Renderer, DrawsTheWholeFrameWhenTheWindowCannotKeepWhatItShows)
 {
     const Pictures p;
-    const Placed ground{&p.ground, {0, 0}};
+    const Placed ground{p.ground, {0, 0}};
     const std::vector<Rect> none{};
     play_passes({
-        {"the first pass", {ground, {&p.a, {2, 2}}}, std::nullopt},
-        {"nothing changed", {ground, {&p.a, {2, 2}}}, none},
-        {"exposed", {ground, {&p.a, {2, 2}}}, std::nullopt, false, true},
-        {"nothing changed again", {ground, {&p.a, {2, 2}}}, none},
-        {"another surface", {ground, {&p.a, {2, 2}}}, std::nullopt, true},
-        {"a change of most of the frame", {ground, {&p.big, {2, 1}}}, std::nullopt},
-        {"nothing changed after it", {ground, {&p.big, {2, 1}}}, none},
+        {"the first pass", {ground, {p.a, {2, 2}}}, std::nullopt},
+        {"nothing changed", {ground, {p.a, {2, 2}}}, none},
+        {"exposed", {ground, {p.a, {2, 2}}}, std::nullopt, false, true},
+        {"nothing changed again", {ground, {p.a, {2, 2}}}, none},
+        {"another surface", {ground, {p.a, {2, 2}}}, std::nullopt, true},
+        {"a change of most of the frame", {ground, {p.big, {2, 1}}}, std::nullopt},
+        {"nothing changed after it", {ground, {p.big, {2, 1}}}, none},
         // Where the ground leaves the window uncovered, or lets it show
         // through, the window keeps what earlier passes drew: only drawing
         // everything again gives what drawing the whole frame every pass gives.
         {"a ground smaller than the window",
-         {{&p.small_ground, {0, 0}}, {&p.a, {2, 2}}},
+         {{p.small_ground, {0, 0}}, {p.a, {2, 2}}},
          std::nullopt},
-        {"the same again", {{&p.small_ground, {0, 0}}, {&p.a, {2, 2}}}, std::nullopt},
-        {"a ground that is not opaque", {{&p.thin_ground, {0, 0}}, {&p.a, {2, 2}}}, std::nullopt},
-        {"the same again", {{&p.thin_ground, {0, 0}}, {&p.a, {2, 2}}}, std::nullopt},
-        {"a ground moved off the corner", {{&p.ground, {1, 0}}, {&p.a, {2, 2}}}, std::nullopt},
-        {"the whole ground back", {ground, {&p.a, {2, 2}}}, std::nullopt},
-        {"and nothing changed", {ground, {&p.a, {2, 2}}}, none},
+        {"the same again", {{p.small_ground, {0, 0}}, {p.a, {2, 2}}}, std::nullopt},
+        {"a ground that is not opaque", {{p.thin_ground, {0, 0}}, {p.a, {2, 2}}}, std::nullopt},
+        {"the same again", {{p.thin_ground, {0, 0}}, {p.a, {2, 2}}}, std::nullopt},
+        {"a ground moved off the corner", {{p.ground, {1, 0}}, {p.a, {2, 2}}}, std::nullopt},
+        {"the whole ground back", {ground, {p.a, {2, 2}}}, std::nullopt},
+        {"and nothing changed", {ground, {p.a, {2, 2}}}, none},
     });
 }
 
@@ -351,7 +369,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
         const Rect cat_before = play.cat_rect;
         const int score_before = play.score;
 
-        const std::optional<Scene> scene = run_pass(s, batch, mouse, keys, random);
+        const std::optional<Scene> scene = run_pass(s, input_of(batch, mouse, keys), random);
         ASSERT_TRUE(scene);
         const std::vector<Rect> areas = renderer.draw(*scene, *target);
         render(*scene, *every_pass_whole);

@@ -295,8 +295,8 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
         EXPECT_FALSE(blended(*big));
     }
 
-    // The ordinary version of each picture, by the picture and its version.
-    std::map<std::pair<const Image*, int>, SurfacePtr> plain;
+    // The ordinary version of each picture, by the picture's identity.
+    std::map<PictureId, SurfacePtr> plain;
     const auto unprepared = [&state](const char* name, std::optional<Color> key) {
         SurfacePtr converted = in_alpha_layout(
             *read_pixels(std::string("graphics/") + name, window_layout, *state.pictures.budget)
@@ -304,23 +304,23 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
         set_key(*converted, key);
         return converted;
     };
-    plain[{&pictures.meadow, 0}] = unprepared("grass_with_chicken.jpg", std::nullopt);
+    plain[pictures.meadow.id()] = unprepared("grass_with_chicken.jpg", std::nullopt);
     const SurfacePtr forest = unprepared("forst_for_cats.png", std::nullopt);
     SurfacePtr stretched = blank(screen_width, screen_height, with_alpha(window_layout));
     SDL_SetSurfaceBlendMode(forest.get(), SDL_BLENDMODE_NONE);
     SDL_BlitScaled(forest.get(), nullptr, stretched.get(), nullptr);
     SDL_SetSurfaceBlendMode(stretched.get(), SDL_BLENDMODE_BLEND);
-    plain[{&pictures.forest, 0}] = std::move(stretched);
+    plain[pictures.forest.id()] = std::move(stretched);
     for (std::size_t k = 0; k < cats.size(); ++k) {
-        plain[{&pictures.cat_pictures.at(k).picture, 0}] = unprepared(cats.at(k).picture, black);
+        plain[pictures.cat_pictures.at(k).picture.id()] = unprepared(cats.at(k).picture, black);
     }
     const auto draw_plainly = [&](const Scene& scene, SDL_Surface& target) {
         for (const Placed& placed : scene) {
-            SurfacePtr& copy = plain[{placed.picture, placed.version}];
+            SurfacePtr& copy = plain[placed.id()];
             if (!copy) {
-                copy = plain_copy(*placed.picture);
+                copy = plain_copy(placed.picture());
             }
-            SDL_Rect dst{placed.at.x, placed.at.y, 0, 0};
+            SDL_Rect dst{placed.at().x, placed.at().y, 0, 0};
             SDL_BlitSurface(copy.get(), nullptr, &target, &dst);
         }
     };

@@ -10,7 +10,9 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <span>
+#include <string>
 
 #include "asset_file.hpp"
 #include "failing_calls.hpp"
@@ -379,6 +381,30 @@ TEST(Image, ResizeAndKey)
     const SurfacePtr opaque_black = black_pixels({4, 4}, window_layout);
     EXPECT_EQ(at(*opaque_black, 3, 3), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(black_pixels({0, 5}, window_layout)->w, 0);
+}
+
+// A picture's identity is its own for the whole run: pictures made one after
+// another at one address (each gone before the next), copies made by
+// resizing, and prepared ones, each have one of their own; moving a picture
+// keeps it.
+TEST(Image, NoTwoPicturesOfARunShareAnIdentity)
+{
+    std::set<PictureId> seen;
+    const auto fresh = [&seen](const Image& picture, const std::string& what) {
+        EXPECT_NE(picture.id(), 0U) << what;
+        EXPECT_TRUE(seen.insert(picture.id()).second) << what << " takes an identity again";
+    };
+    for (int n = 0; n < 200; ++n) {
+        const Image picture = frame_of({10, 20, 30, 255}, {4, 3});  // keyed: prepared with runs
+        fresh(picture, "picture " + std::to_string(n));
+        fresh(picture.resized({8, 6}), "its enlargement " + std::to_string(n));
+        fresh(Image(in_alpha_layout(*solid(2, 2, {1, 2, 3, 128}))), "a blended picture");
+    }
+    Image first = frame_of({10, 20, 30, 255}, {4, 3});
+    const PictureId id = first.id();
+    const Image moved = std::move(first);
+    EXPECT_EQ(moved.id(), id) << "a moved picture is the same picture";
+    EXPECT_EQ(Image().id(), 0U) << "no picture";
 }
 
 // Every picture the game makes has 8 bits a colour and an alpha channel,

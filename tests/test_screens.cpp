@@ -37,7 +37,7 @@ protected:
     std::optional<Scene> pass(GameState& s, const std::vector<SDL_Event>& events, Point mouse,
                               KeySnapshot keys = {})
     {
-        return run_pass(s, events, mouse, keys, random);
+        return run_pass(s, input_of(events, mouse, keys), random);
     }
 
     std::optional<Scene> pass(const std::vector<SDL_Event>& events, Point mouse,
@@ -278,8 +278,8 @@ TEST_F(Screens, ThePlayStepKeepsItsOrderOfEffects)
     const Names names = described(state, *scene);
     ASSERT_EQ(names.size(), 5U);
     EXPECT_EQ(names[1], "score 0 at 700,30") << "the text is made before the pickup";
-    EXPECT_EQ((*scene)[3].at, state.play.coin_rect.top_left()) << "the coin at its new place";
-    EXPECT_NE((*scene)[3].at, (Point{482, 300}));
+    EXPECT_EQ((*scene)[3].at(), state.play.coin_rect.top_left()) << "the coin at its new place";
+    EXPECT_NE((*scene)[3].at(), (Point{482, 300}));
     EXPECT_EQ(names[4], "walk 3.0 at 324,220") << "the cat last, where it moved to";
 }
 
@@ -376,7 +376,7 @@ TEST_F(Screens, TheScoreTextShowsAPickupFromTheNextPass)
         const SurfacePtr rendered = state.pictures.score_font.render_solid(score_text(n), black);
         const SurfacePtr drawn = fixture::screen({120, 200, 90, 255}, rendered->w, rendered->h);
         const SurfacePtr expected = fixture::screen({120, 200, 90, 255}, rendered->w, rendered->h);
-        draw(*score.picture, *drawn, {0, 0});
+        draw(score.picture(), *drawn, {0, 0});
         SDL_BlitSurface(rendered.get(), nullptr, expected.get(), nullptr);
         for (int y = 0; y < rendered->h; ++y) {
             for (int x = 0; x < rendered->w; ++x) {

@@ -106,7 +106,7 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
         const bool was_active = play.game_active;
         const int score_before = play.score;
 
-        const std::optional<Scene> scene = run_pass(state, batch, mouse, keys, random);
+        const std::optional<Scene> scene = run_pass(state, input_of(batch, mouse, keys), random);
         ASSERT_TRUE(scene) << "pass " << pass;
         render(*scene, *screen);
 

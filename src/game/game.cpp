@@ -1,19 +1,20 @@
 #include "game.hpp"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "animation.hpp"
 #include "coin.hpp"
 #include "failure.hpp"
+#include "graphics_folder.hpp"
 #include "movement.hpp"
 #include "picture_file.hpp"
 #include "spritesheet.hpp"
 
 namespace {
 
-std::string asset_path(const std::string& name) { return "graphics/" + name; }
+// Looked up afresh before each file is opened: a few checks of a folder.
+std::string asset_path(const std::string& name) { return graphics_folder() + name; }
 
 // A sheet of huge cells would make huge frames: refused before they are made.
 void require_frames_fit(const std::string& path, const SpriteSheet& sheet, const FrameCut& cut,
@@ -53,7 +54,6 @@ void choose(GameState& state, const Cat& cat)
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
     CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
-    chosen.frames.choice = state.cat ? state.cat->choice + 1 : 1;
     state.cat = std::move(chosen.frames);
     state.play.cat_rect = chosen.cat_rect;
     state.play.game_active = true;
@@ -218,9 +218,9 @@ void selection_press(GameState& state, Point mouse)
 
 Scene selection_scene(const GameState& state)
 {
-    Scene scene{{&state.pictures.forest, {0, 0}}};
+    Scene scene{{state.pictures.forest, {0, 0}}};
     for (const CatPicture& cat : state.pictures.cat_pictures) {
-        scene.push_back({&cat.picture, cat.rect.top_left()});
+        scene.push_back({cat.picture, cat.rect.top_left()});
     }
     return scene;
 }
@@ -238,51 +238,35 @@ Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource
 {
     const StartupPictures& pictures = state.pictures;
     move_cat(state.play, pressed);
-    Scene scene{{&pictures.meadow, {0, 0}}};
+    Scene scene{{pictures.meadow, {0, 0}}};
     // The text is made before the coin step: a pickup shows from the next pass on.
     const ScorePicture& score = score_picture(state);
-    scene.push_back({&score.picture, score_place, score.shows});
-    scene.push_back({&pictures.back_button, pictures.back_button_rect.top_left()});
+    scene.push_back({score.picture, score_place});
+    scene.push_back({pictures.back_button, pictures.back_button_rect.top_left()});
     // The coin step and the cat see the cat's rectangle as the movement left it.
     const int coin_frame = update_coin(state.play, random);
-    scene.push_back({&pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
+    scene.push_back({pictures.coin_frames.at(static_cast<std::size_t>(coin_frame)),
                      state.play.coin_rect.top_left()});
     const CatFrame cat_frame = animate_cat(state.play);
     const CatFrames& cat = state.cat.value();
-    scene.push_back({&cat.at(cat_frame), state.play.cat_rect.top_left(), cat.choice});
+    scene.push_back({cat.at(cat_frame), state.play.cat_rect.top_left()});
     return scene;
 }
 
-int presses_in(const SDL_Event& event)
+std::optional<Scene> run_pass(GameState& state, const Input& input, const RandomSource& random)
 {
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        return 1;
-    case SDL_MOUSEWHEEL:
-        // Each step of the vertical wheel is one press; horizontal steps are none.
-        return static_cast<int>(std::llabs(static_cast<long long>(event.wheel.y)));
-    default:
-        return 0;
+    for (int n = input.presses; n > 0; --n) {
+        if (state.play.game_active) {
+            play_press(state, input.mouse);
+        } else {
+            selection_press(state, input.mouse);
+        }
     }
-}
-
-std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
-                              const KeySnapshot& pressed, const RandomSource& random)
-{
-    for (const SDL_Event& event : events) {
-        if (event.type == SDL_QUIT) {
-            return std::nullopt;
-        }
-        for (int n = presses_in(event); n > 0; --n) {
-            if (state.play.game_active) {
-                play_press(state, mouse);
-            } else {
-                selection_press(state, mouse);
-            }
-        }
+    if (input.quit) {
+        return std::nullopt;
     }
     if (state.play.game_active) {
-        return play_step(state, pressed, random);
+        return play_step(state, input.keypad, random);
     }
     return selection_scene(state);
 }

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "animation.hpp"
 #include "coin.hpp"
 #include "game_state.hpp"
+#include "input.hpp"
 #include "scene.hpp"
 #include "spritesheet.hpp"
 
@@ -89,7 +89,9 @@ inline constexpr const char* score_characters = "score: 0123456789";
 // ---- start-up and the screens ----------------------------------------------------
 
 // Opens the font and reads and prepares every start-up picture, in this order,
-// from "graphics/" under the working directory. The first file that fails
+// from "graphics/" under the working directory, or where the working
+// directory has none, from the graphics folder beside the program
+// (graphics_folder.hpp); so do the cats' sheets. The first file that fails
 // ends start-up with a Failure naming it. Needs the window's pixel layout.
 // Every picture of the game, the chosen cats' frames too, is taken from one
 // budget of `budget_bytes`, which the start-up pictures hold.
@@ -110,13 +112,8 @@ void play_press(GameState& state, Point mouse);
 Scene play_step(GameState& state, const KeySnapshot& pressed, const RandomSource& random);
 std::string score_text(int score);
 
-// How many presses an event counts for: one per mouse button, one per step
-// of the vertical wheel, none for anything else.
-int presses_in(const SDL_Event& event);
-
-// One pass without the frame clock: handles the batch oldest first, then runs
-// whichever screen is active and gives its scene. `mouse` and `pressed` are
-// the mouse position and keypad state after the batch. A close request ends
-// the pass at once, with no scene.
-std::optional<Scene> run_pass(GameState& state, std::span<const SDL_Event> events, Point mouse,
-                              const KeySnapshot& pressed, const RandomSource& random);
+// One pass without the frame clock: hands the input's presses, in turn, to
+// whichever screen is active at each, then runs whichever screen is active
+// and gives its scene. A close request ends the pass after the presses
+// before it, with no scene.
+std::optional<Scene> run_pass(GameState& state, const Input& input, const RandomSource& random);

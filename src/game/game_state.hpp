@@ -22,7 +22,6 @@ struct CatFrames {
     std::vector<std::vector<Image>> walk;  // a cycle for each direction
     std::vector<Image> sit;
     std::vector<Image> play;
-    int choice = 0;  // which choice of the run cut them: the version of their pictures
 
     // The picture of a frame that the animation names.
     [[nodiscard]] const Image& at(const CatFrame& frame) const

@@ -32,15 +32,18 @@ std::uintmax_t checked_size(const std::string& path)
 {
     // A directory, a FIFO or a device would make a reader block or take a
     // nonsense size at its word.
+    // The name in UTF-8, as fopen takes it on every system: std::filesystem
+    // would read a plain string byte by byte on Windows.
+    const std::filesystem::path name(std::u8string(path.begin(), path.end()));
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(name, error);
     if (error) {
         refuse(path, error.message());
     }
     if (!std::filesystem::is_regular_file(status)) {
         refuse(path, "not a regular file");
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
     if (error) {
         refuse(path, error.message());
     }

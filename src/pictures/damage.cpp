@@ -62,7 +62,7 @@ DrawnFrame drawn(const Scene& scene)
     DrawnFrame frame;
     frame.reserve(scene.size());
     for (const Placed& placed : scene) {
-        frame.push_back({placed, Rect::from_top_left(placed.picture->size(), placed.at)});
+        frame.push_back({placed.id(), Rect::from_top_left(placed.picture().size(), placed.at())});
     }
     return frame;
 }
@@ -77,7 +77,7 @@ std::vector<Rect> damage(const DrawnFrame& last, const DrawnFrame& next, Size fr
     };
     const std::size_t both = std::min(last.size(), next.size());
     for (std::size_t k = 0; k < both; ++k) {
-        if (last[k].placed != next[k].placed || last[k].area != next[k].area) {
+        if (last[k] != next[k]) {
             add(last[k].area);
             add(next[k].area);
         }

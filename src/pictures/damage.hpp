@@ -6,12 +6,14 @@
 #include "rect.hpp"
 #include "scene.hpp"
 
-// One picture of a frame as it was drawn, with the area of the window it
-// covered then. The area is kept because the picture may be gone by the
-// next pass (the frames of an earlier cat, an earlier score text).
+// One picture of a frame as it was drawn: which picture it was, and the
+// area of the window it covered then. Nothing of the picture itself is kept,
+// for it may be gone by the next pass (the frames of an earlier cat, an
+// earlier score text).
 struct Drawn {
-    Placed placed;
+    PictureId picture = 0;
     Rect area;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
 };
 using DrawnFrame = std::vector<Drawn>;
 

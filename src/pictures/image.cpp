@@ -1,6 +1,7 @@
 #include "image.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -38,6 +39,15 @@ void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, OnRun run)
             run(y, start, x - start);
         }
     }
+}
+
+// The identity of the next picture made. The one count that the whole run
+// shares, so that no two pictures ever have one identity; 64 bits never run
+// out (a picture a nanosecond would take five centuries).
+PictureId next_picture_id()
+{
+    static std::atomic<PictureId> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::uint64_t pixel_bytes(int w, int h) { return std::uint64_t(w) * std::uint64_t(h) * 4; }
@@ -114,6 +124,7 @@ Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque, Charge ch
     if (!surface_) {
         return;
     }
+    id_ = next_picture_id();
     if (key) {
         SDL_Surface* s = surface_.get();
         check("cannot key a picture", [&] {
@@ -125,8 +136,9 @@ Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque, Charge ch
 
 Image::Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charge,
              Charge runs_charge)
-    : surface_(std::move(pixels)), opaque_(opaque), charge_(std::move(charge)),
-      runs_(std::move(runs)), runs_charge_(std::move(runs_charge)), has_runs_(true)
+    : id_(next_picture_id()), surface_(std::move(pixels)), opaque_(opaque),
+      charge_(std::move(charge)), runs_(std::move(runs)), runs_charge_(std::move(runs_charge)),
+      has_runs_(true)
 {
 }
 

@@ -23,6 +23,13 @@ struct Color {
 
 inline constexpr Color black{0, 0, 0};
 
+// Which picture a picture is. Each gets its own when it is made, which no
+// other picture of the run ever has (a counter that only counts up), and it
+// stays with the picture when the picture moves: two pictures are the same
+// exactly when their identities are, whatever addresses they had. 0 is no
+// picture.
+using PictureId = std::uint64_t;
+
 // The pixel layout with an alpha channel that matches a screen layout: the
 // window's RGB888 becomes ARGB8888; a layout that is not 8 bits a colour
 // channel (a 16-bit or a palette screen) becomes ARGB8888 too.
@@ -69,6 +76,7 @@ public:
     // rows that show. Null for any other picture.
     [[nodiscard]] const std::vector<Run>* runs() const { return has_runs_ ? &runs_ : nullptr; }
     [[nodiscard]] explicit operator bool() const { return surface_ != nullptr; }
+    [[nodiscard]] PictureId id() const { return id_; }
 
 private:
     Image(SurfacePtr pixels, bool opaque, std::vector<Run> runs, Charge charge,
@@ -80,6 +88,7 @@ private:
     // (only for pictures without a colour key).
     void drop_alpha_channel();
 
+    PictureId id_ = 0;
     SurfacePtr surface_;
     bool opaque_ = false;  // known without looking: every alpha is 255
     Charge charge_;        // of the pixels

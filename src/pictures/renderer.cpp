@@ -31,7 +31,7 @@ void draw(const Image& picture, SDL_Surface& target, Point at)
 void render(const Scene& scene, SDL_Surface& target)
 {
     for (const Placed& placed : scene) {
-        draw(*placed.picture, target, placed.at);
+        draw(placed.picture(), target, placed.at());
     }
 }
 
@@ -56,10 +56,10 @@ bool replaces_what_is_beneath(const Image& picture)
 // surface held before, and can be drawn again alone.
 bool grounded(const Scene& scene, Size frame)
 {
-    if (scene.empty() || !replaces_what_is_beneath(*scene.front().picture)) {
+    if (scene.empty() || !replaces_what_is_beneath(scene.front().picture())) {
         return false;
     }
-    const Rect ground = Rect::from_top_left(scene.front().picture->size(), scene.front().at);
+    const Rect ground = Rect::from_top_left(scene.front().picture().size(), scene.front().at());
     return ground.left() <= 0 && ground.top() <= 0 && ground.right() >= frame.w &&
            ground.bottom() >= frame.h;
 }

@@ -68,11 +68,13 @@ inline SDL_Surface* sdl_source(const SDL_Surface& surface)
 }
 
 // Keeps SDL_ttf running while fonts are open; make it the first member.
+// A failure's reason ends with `said` (what else there is to say about it).
 struct TtfSession {
-    TtfSession()
+    explicit TtfSession(const std::string& said = "")
     {
+        SDL_ClearError();
         if (TTF_Init() != 0) {
-            throw Failure("cannot start font rendering: " + sdl_reason());
+            throw Failure("cannot start font rendering: " + sdl_reason() + said);
         }
     }
     ~TtfSession() { TTF_Quit(); }

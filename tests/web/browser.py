@@ -8,7 +8,7 @@ take), the canvas's pixels read together with the number of passes the game
 has shown so far, and the page's console.
 
 A script added before every page load counts the passes: the game sets
-Module.passClock, its own clock, at the start of every pass (src/main.cpp),
+Module.passClock, its own clock, at the start of every pass (test_hook_pass_clock, src/platform/web/loop.cpp),
 whatever the pass then draws, and every setting is recorded with the
 animation frame's time, the wall-clock time and that clock. It also counts animation frames, which lets a test wait
 for frames to go by without sleeping, records every value the progress bar

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """tavro for Windows, played under Wine in Xvfb and held to the Linux game.
 
-    windows_test.py --zip ZIP --probe EXE --game BIN --reference TOOL --graphics DIR
-                    --icon PNG [unittest arguments]
+    windows_test.py --zip ZIP --second-zip ZIP2 --build-path DIR... --probe EXE
+                    --game BIN --reference TOOL --graphics DIR --icon PNG [unittest arguments]
 
 ZIP is build-windows/tavro-windows.zip as a player downloads it. The tests
 unpack it and run its tavro.exe under Debian's Wine, each game in a working
 directory that holds the program beside a copy of the zip's graphics/, as a
 player's unpacked folder does (tests/harness/xgame.py drives it, with the
-pictures and readers of tests/system/play_test.py). EXE is
-tavro_box_probe.exe (tests/windows/box_probe.cpp), which starts the game as
-Explorer does and reads its message box. BIN is the Linux game of the same
+pictures and readers of tests/system/play_test.py), or started from other
+folders. ZIP2 is the zip of the same sources built in another folder, which
+must be the same bytes, and no DIR (the folders of the two builds and of the
+library cache) may be named in the program. EXE is tavro_box_probe.exe
+(tests/windows/box_probe.cpp), which starts the game as Explorer does and
+reads its message box or its window. BIN is the Linux game of the same
 sources and TOOL its tavro_reference: the Linux game gives the screen and the
 error lines the Windows game must match, and tavro_reference tells where the
 game puts things. PNG is the window icon as Windows shows it: Windows makes
@@ -38,6 +41,7 @@ import sys
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -57,6 +61,8 @@ MIN_PASS_RATE = 58.0
 # the most passes the frame clock allows.
 PASS_RATE_SLACK = 1.01
 BOOT_S = 300.0  # making the Wine prefix, on a slow machine
+# How long the box probe waits for a window and then for the game to end.
+PROBE_S = 600.0
 # The coin turns one frame every 10 passes (src/rules/coin.hpp).
 PASSES_PER_COIN_FRAME = 10
 SHOT_EVERY_S = 0.12  # while measuring the pass rate
@@ -64,8 +70,29 @@ SHOT_EVERY_S = 0.12  # while measuring the pass rate
 WINDOWS_DLLS = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
                 "ole32.dll", "oleaut32.dll", "setupapi.dll", "shell32.dll", "user32.dll",
                 "version.dll", "winmm.dll"}
-# Sides of the icon pictures Explorer needs most: its small and large icons.
-ICON_SIDES = {32, 256}
+# Every side Windows shows a program's icon at, in lists, on the taskbar and
+# in Explorer's views: each must be in the icon, none left to Windows to scale.
+ICON_SIDES = {16, 24, 32, 48, 64, 128, 256}
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+# The manifest's namespaces.
+MANIFEST_NAMES = {
+    "v1": "urn:schemas-microsoft-com:asm.v1",
+    "v3": "urn:schemas-microsoft-com:asm.v3",
+    "compatibility": "urn:schemas-microsoft-com:compatibility.v1",
+    "ws2005": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+    "ws2016": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+    "ws2019": "http://schemas.microsoft.com/SMI/2019/WindowsSettings",
+}
+# The supportedOS ids of Windows 7, 8, 8.1, and 10 and 11 (one id for both).
+WINDOWS_7_TO_11 = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                   "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                   "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+# The screen's DPI at 150 % scaling, and at 100 %.
+DPI_150_PERCENT, DPI_100_PERCENT = 144, 96
+# Folder names in Greek, Japanese and accented Latin letters.
+PLAYERS_FOLDER = "Παιχνίδια ゲーム Café déjà vu"
+OTHER_FOLDER = "Έγγραφα ドキュメント Señor"
 # Start-up failures held to the Linux game's line: (what, asset, damage).
 BROKEN = [("missing", "coin.png", faults.DAMAGES["missing"].apply),
           ("damaged", "forst_for_cats.png", faults.DAMAGES["pixeldata"].apply)]
@@ -79,6 +106,11 @@ FIXTURE = None
 
 def figure(text):
     print(f"figure: {text}", file=sys.stderr, flush=True)
+
+
+def windows_path(path):
+    """A file of this machine as a Windows program under Wine names it: on Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 # ---- the program file ------------------------------------------------------------------
@@ -152,7 +184,10 @@ class Wine:
         os.mkdir(self.prefix)
         self.env = {"WINEPREFIX": self.prefix, "WINEARCH": "win64", "WINEDEBUG": "-all",
                     # No offers to install .NET or a browser engine.
-                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                    # Unix file names and arguments read as UTF-8, whatever
+                    # locale the test runs in.
+                    "LC_ALL": "C.UTF-8"}
         self.server_env = dict(display.env, **self.env)
         self.server = xgame.start(["wineserver", "--foreground", "--persistent"],
                                   env=self.server_env, stdout=subprocess.DEVNULL,
@@ -180,6 +215,16 @@ class Wine:
                 raise xgame.Failure(f"wineboot failed ({status}): {f.read()}")
         figure(f"Wine prefix made in {time.monotonic() - started:.1f} s")
 
+    def set_dpi(self, dpi):
+        """The screens' DPI, as the display settings' scaling sets it; a
+        program started afterwards reads it."""
+        done = subprocess.run([WINE, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                               "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                              env=self.server_env, timeout=xgame.WAIT_S,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            raise xgame.Failure(f"cannot set Wine's DPI to {dpi}: {done.stdout!r}")
+
     def close(self):
         """Ends every process of the prefix (the services and the desktop that
         wineboot starts outlive the server otherwise), then the server."""
@@ -201,7 +246,7 @@ class Fixture:
         self.args = args
         self.layout = xgame.Layout(args.reference, args.graphics)
         # The fault suite's expected lines are worked out from the same table.
-        faults.LAYOUT = self.layout
+        faults.use_layout(self.layout)
         self.root = tempfile.mkdtemp(prefix="tavro-windows-test-")
         self.display = self.wine = None
         try:
@@ -209,6 +254,8 @@ class Fixture:
                 z.extractall(os.path.join(self.root, "unpacked"))
             self.folder = os.path.join(self.root, "unpacked", "tavro")
             self.program = os.path.join(self.folder, PROGRAM)
+            with open(self.program, "rb") as f:
+                self.executable = Executable(f.read())
             self.assets = play_test.Assets(self.layout, args.graphics, args.reference,
                                            self.scratch("assets"))
             self.linux_forest, self.linux_lines = self.linux_references()
@@ -243,10 +290,16 @@ class Fixture:
                 work.close()
         return forest, lines
 
-    def workdir(self, prepare=None):
-        """A player's folder: the program beside a copy of the zip's graphics/,
-        changed by prepare(work) if given."""
-        work = xgame.Workdir(os.path.join(self.folder, "graphics"), prefix="tavro-windows-")
+    def workdir(self, prepare=None, name=None, art=True):
+        """A player's folder: the program beside a copy of the zip's graphics/
+        (or alone, without `art`), named `name` if given, changed by
+        prepare(work) if given."""
+        work = xgame.Workdir(os.path.join(self.folder, "graphics") if art else None,
+                             prefix="tavro-windows-")
+        if name is not None:
+            renamed = os.path.join(work.root, name)
+            os.rename(work.cwd, renamed)
+            work.cwd = renamed
         shutil.copy(self.program, os.path.join(work.cwd, PROGRAM))
         if prepare is not None:
             prepare(work)
@@ -286,15 +339,21 @@ class WineTest(unittest.TestCase):
         return dict(base, **self.f.wine.env, **extra)
 
     @contextlib.contextmanager
-    def game(self, prepare=None):
-        """A play_test.Player on the game in a fresh player's folder; what it
-        saw goes to --artifacts when the test fails."""
-        work = self.f.workdir(prepare)
-        game = None
+    def game(self, prepare=None, start=None, name=None):
+        """A play_test.Player on the game in a fresh player's folder (named
+        `name` if given); what it saw goes to --artifacts when the test fails.
+        start(folder) gives the working folder (a Workdir) and the command
+        that starts the game; by default `wine tavro.exe` in the player's
+        folder."""
+        folder = self.f.workdir(prepare, name)
+        started_in = game = None
         try:
-            game = xgame.Game(self.f.display, work, [WINE, PROGRAM], self.layout.size,
+            folder.snapshot()
+            started_in, command = start(folder) if start else (folder, [WINE, PROGRAM])
+            game = xgame.Game(self.f.display, started_in, command, self.layout.size,
                               env=self.env())
             player = play_test.Player(game, self.layout, self.f.assets, self.f.args.icon)
+            player.folder = folder
             try:
                 yield player
             except BaseException:
@@ -304,13 +363,42 @@ class WineTest(unittest.TestCase):
         finally:
             if game is not None:
                 game.close()
-            work.close()
+            if started_in is not None and started_in is not folder:
+                started_in.close()
+            folder.close()
+
+    def by_probe(self, report, elsewhere=False):
+        """A start(folder) for game(): the box probe starts the game as
+        Explorer does and reports its window to `report`; in the player's
+        folder, or `elsewhere`, in a folder of its own, as a shortcut whose
+        "Start in" is another folder does."""
+        def start(folder):
+            started_in = xgame.Workdir(prefix="tavro-windows-start-") if elsewhere else folder
+            program = windows_path(os.path.join(folder.cwd, PROGRAM)) if elsewhere else PROGRAM
+            return started_in, ["sh", "-c", 'exec "$@" >"$0"', report, WINE, self.f.args.probe,
+                                "--window", program, str(int(PROBE_S))]
+        return start
+
+    @staticmethod
+    def by_full_path(named=None):
+        """A start(folder) for game(): the game started by its full path from
+        another, empty folder (named `named` if given), as from a command
+        prompt there."""
+        def start(folder):
+            started_in = xgame.Workdir(prefix="tavro-windows-start-")
+            if named is not None:
+                renamed = os.path.join(started_in.root, named)
+                os.rename(started_in.cwd, renamed)
+                started_in.cwd = renamed
+            return started_in, [WINE, windows_path(os.path.join(folder.cwd, PROGRAM))]
+        return start
 
     def close_cleanly(self, player):
         """The window's close request ends the game with status 0, nothing on
-        stderr and the folder as it was."""
+        stderr and its folders as they were."""
         player.game.end_cleanly(by_window=True)
         player.game.work.check_unchanged()
+        player.folder.check_unchanged()
 
 
 # ---- the zip and the program in it ---------------------------------------------------
@@ -334,8 +422,7 @@ class Package(WineTest):
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), f"{text}: line ends")
 
     def test_a_gui_program_needing_only_windows_own_dlls(self):
-        with open(self.f.program, "rb") as f:
-            exe = Executable(f.read())
+        exe = self.f.executable
         self.assertEqual(exe.subsystem, 2, "not a GUI program: a console window would open")
         imports = {name.lower() for name in exe.imports()}
         self.assertLessEqual(imports, WINDOWS_DLLS, "DLLs that Windows does not bring")
@@ -350,9 +437,8 @@ class Package(WineTest):
                 glob.glob(os.path.join(packaging, "icons", "*.png")):
             with open(path, "rb") as f:
                 launcher[xgame.png_size(path)[0]] = f.read()
-        with open(self.f.program, "rb") as f:
-            resources = Executable(f.read()).resources()
-        groups = [data for (kind, _), data in sorted(resources.items()) if kind == 14]
+        resources = self.f.executable.resources()
+        groups = [data for (kind, _), data in sorted(resources.items()) if kind == RT_GROUP_ICON]
         self.assertTrue(groups, "no icon")
         # The first icon group is the one Explorer shows; each of its
         # pictures is the launcher icon's picture of that size.
@@ -361,9 +447,50 @@ class Package(WineTest):
             width, ident = struct.unpack_from("<B11xH", groups[0], 6 + 14 * k)
             side = width or 256
             self.assertIn(side, launcher, f"a {side}-pixel picture that the launcher icon lacks")
-            self.assertEqual(resources[(3, ident)], launcher[side], f"the {side}-pixel picture")
+            self.assertEqual(resources[(RT_ICON, ident)], launcher[side],
+                             f"the {side}-pixel picture")
             sides.add(side)
-        self.assertLessEqual(ICON_SIDES, sides)
+        self.assertEqual(sides, ICON_SIDES)
+
+    def test_the_manifest_asks_for_sharp_pixels_utf8_names_and_the_systems_look(self):
+        manifest = self.f.executable.resources().get((RT_MANIFEST, 1))
+        self.assertIsNotNone(manifest, "no manifest: Windows takes the program for one of "
+                             "Vista's days, stretches its window and uses the ANSI code page")
+        root = ElementTree.fromstring(manifest)
+
+        def setting(space, name):
+            found = root.find(f"v3:application/v3:windowsSettings/{space}:{name}",
+                              MANIFEST_NAMES)
+            return None if found is None else found.text.strip()
+        # Per-monitor awareness, version 2 first, 1 where Windows has no 2
+        # (1607 and older), and dpiAware for the versions before dpiAwareness.
+        self.assertEqual([v.strip() for v in setting("ws2016", "dpiAwareness").split(",")],
+                         ["PerMonitorV2", "PerMonitor"])
+        self.assertEqual(setting("ws2005", "dpiAware"), "true/pm")
+        self.assertEqual(setting("ws2019", "activeCodePage"), "UTF-8")
+        oses = root.findall("compatibility:compatibility/compatibility:application/"
+                            "compatibility:supportedOS", MANIFEST_NAMES)
+        self.assertEqual({os_.get("Id").lower() for os_ in oses}, WINDOWS_7_TO_11)
+        controls = [(a.get("version"), a.get("processorArchitecture"), a.get("publicKeyToken"))
+                    for a in root.findall("v1:dependency/v1:dependentAssembly/"
+                                          "v1:assemblyIdentity", MANIFEST_NAMES)
+                    if a.get("name") == "Microsoft.Windows.Common-Controls"]
+        self.assertEqual(controls, [("6.0.0.0", "amd64", "6595b64144ccf1df")])
+        level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/"
+                          "v3:requestedExecutionLevel", MANIFEST_NAMES)
+        self.assertEqual(level.get("level"), "asInvoker")
+
+    def test_two_builds_in_other_folders_give_the_same_zip(self):
+        with open(self.f.args.zip, "rb") as first, open(self.f.args.second_zip, "rb") as second:
+            self.assertTrue(first.read() == second.read(),
+                            f"{self.f.args.zip} and {self.f.args.second_zip} differ")
+
+    def test_no_folder_of_the_build_machine_in_the_program(self):
+        data = self.f.executable.data
+        for folder in self.f.args.build_path:
+            for form in (folder, folder.replace("/", "\\"), windows_path(folder)):
+                for encoded in (form.encode(), form.encode("utf-16-le")):
+                    self.assertFalse(encoded in data, f"{form!r} is named in {PROGRAM}")
 
 
 # ---- screens and input ---------------------------------------------------------------
@@ -381,6 +508,34 @@ class Screens(WineTest):
                                self.f.linux_forest)
             self.assertEqual(first.size, self.f.linux_forest.size)
             self.close_cleanly(g)
+
+    def test_at_150_percent_scaling_the_window_is_1276_x_740_pixels_still(self):
+        # A laptop's screen at 150 %: Windows would stretch the window of a
+        # program that does not say it scales itself to 1.5 times its size,
+        # blurring every pixel.
+        self.f.wine.set_dpi(DPI_150_PERCENT)
+        try:
+            with tempfile.TemporaryDirectory(prefix="tavro-windows-probe-") as scratch:
+                report = os.path.join(scratch, "probe.txt")
+                with self.game(start=self.by_probe(report)) as g:
+                    def window():
+                        with contextlib.suppress(FileNotFoundError), open(report) as f:
+                            said = f.read().split()
+                            return said[1:4] if said[:1] == ["window"] else None
+                        return None
+                    width, height, dpi = (int(v) for v in g.game.poll("the probe's report",
+                                                                      window))
+                    self.assertEqual(dpi, DPI_150_PERCENT, "Wine's DPI was not set: " + open(report).read())
+                    self.assertEqual((width, height), self.layout.size,
+                                     "the window's client area, as Windows sees it")
+                    g.game.wait_window()
+                    self.assertEqual(g.game.window_size(), self.layout.size,
+                                     "the window on the screen")
+                    g.game.wait_screen("the Linux game's selection screen, pixel for pixel",
+                                       self.f.linux_forest)
+                    self.close_cleanly(g)
+        finally:
+            self.f.wine.set_dpi(DPI_100_PERCENT)
 
     def test_each_cat_by_a_click_and_the_back_button(self):
         with self.game() as g:
@@ -499,6 +654,68 @@ class Keypad(WineTest):
             self.close_cleanly(g)
 
 
+# ---- where the art is found ------------------------------------------------------------------
+
+class DriveC(xgame.Workdir):
+    """C:\\ of the Wine prefix as a working folder. Wine itself writes below
+    it, so only the names at its top count as a change."""
+
+    def __init__(self, drive):
+        super().__init__(prefix="tavro-windows-c-")
+        os.rmdir(self.cwd)
+        self.cwd = drive
+
+    def listing(self):
+        return sorted(os.listdir(self.cwd))
+
+
+class Folders(WineTest):
+    """The working folder's graphics\\ first; where it has none, the one beside
+    the program."""
+
+    def play_selection(self, **game_args):
+        with self.game(**game_args) as g:
+            g.game.wait_screen("the Linux game's selection screen, pixel for pixel",
+                               self.f.linux_forest)
+            self.close_cleanly(g)
+
+    def test_started_from_c_by_its_full_path(self):
+        def from_drive_c(folder):
+            return (DriveC(os.path.join(self.f.wine.prefix, "drive_c")),
+                    [WINE, windows_path(os.path.join(folder.cwd, PROGRAM))])
+        self.play_selection(start=from_drive_c)
+
+    def test_started_from_a_shortcut_that_starts_in_another_folder(self):
+        with tempfile.TemporaryDirectory(prefix="tavro-windows-probe-") as scratch:
+            self.play_selection(start=self.by_probe(os.path.join(scratch, "probe.txt"),
+                                                    elsewhere=True))
+
+    def test_a_folder_named_in_greek_japanese_and_accented_letters(self):
+        for how, start in (("in the folder", None),
+                           ("from another folder", self.by_full_path(OTHER_FOLDER))):
+            with self.subTest(started=how):
+                self.play_selection(start=start, name=PLAYERS_FOLDER)
+
+    def test_the_line_when_neither_folder_has_the_art(self):
+        folder = self.f.workdir(name=PLAYERS_FOLDER, art=False)
+        started_in = None
+        try:
+            started_in, command = self.by_full_path(OTHER_FOLDER)(folder)
+            folder.snapshot()
+            ending = xgame.run_measured(command, started_in, self.env())
+            self.assertEqual(ending.status, 1, started_in.stderr())
+            self.assertEqual(started_in.stderr().splitlines(), [
+                "tavro: cannot find the folder graphics with the game's art: neither the "
+                f"working folder {windows_path(started_in.cwd)} nor the program's folder "
+                f"{windows_path(folder.cwd)} holds it"])
+            started_in.check_unchanged()
+            folder.check_unchanged()
+        finally:
+            if started_in is not None:
+                started_in.close()
+            folder.close()
+
+
 # ---- failures ----------------------------------------------------------------------------
 
 class Failures(WineTest):
@@ -611,6 +828,8 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zip", required=True)
+    parser.add_argument("--second-zip", required=True)
+    parser.add_argument("--build-path", action="append", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--game", required=True)
     parser.add_argument("--reference", required=True)
@@ -618,8 +837,9 @@ def main():
     parser.add_argument("--icon", required=True)
     parser.add_argument("--artifacts")
     ARGS, rest = parser.parse_known_args()
-    for name in ("zip", "probe", "game", "reference", "graphics", "icon"):
+    for name in ("zip", "second_zip", "probe", "game", "reference", "graphics", "icon"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    ARGS.build_path = [os.path.abspath(path) for path in ARGS.build_path]
     sys.exit(summary.run("windows", rest))
 
 

@@ -1,0 +1,75 @@
+// The main loop in the browser, where the page owns the loop: the browser
+// calls the game once per animation frame, at the display's rate, and the
+// pacer runs a pass in the frames that keep the game at its rate of passes
+// a second of its clock (pass_pacer.hpp). The clock reads the frame's own
+// time, which is steady; the time the callback happens to run at varies by
+// a few milliseconds from frame to frame.
+#include <emscripten.h>
+
+#include <memory>
+
+#include "pass_pacer.hpp"
+#include "per_platform.hpp"
+
+namespace {
+
+// clang-format off
+EM_JS(double, animation_frame_time, (), {
+    const t = document.timeline ? document.timeline.currentTime : null;
+    return typeof t === "number" ? t : performance.now();
+});
+
+// The one hook for the web tests (tests/web/browser.py), which count the
+// game's passes by it: the game's clock of the pass being shown, in
+// Module.passClock. Nothing of the game or the page reads it.
+EM_JS(void, test_hook_pass_clock, (double ms), {
+    Module["passClock"] = ms;
+});
+// clang-format on
+
+// Lives from run_game until the loop ends; the page outlives both.
+struct WebLoop {
+    const char* name;
+    Pass pass;
+    PassPacer pacer;
+};
+
+// Ends the loop and what the game made, in reverse order.
+void stop(WebLoop* loop)
+{
+    emscripten_cancel_main_loop();
+    const std::unique_ptr<WebLoop> ended(loop);
+}
+
+void web_pass(void* arg)
+{
+    auto* loop = static_cast<WebLoop*>(arg);
+    try {
+        if (!loop->pacer.due(animation_frame_time())) {
+            return;
+        }
+        test_hook_pass_clock(loop->pacer.clock_ms());
+        if (!loop->pass()) {
+            stop(loop);
+        }
+    } catch (const std::exception& failure) {
+        report_failure(loop->name, failure);
+        stop(loop);
+    }
+}
+
+}  // namespace
+
+int run_game(const char* name, const std::function<Pass()>& start, int rate)
+{
+    try {
+        auto loop = std::make_unique<WebLoop>(WebLoop{name, start(), PassPacer{rate}});
+        // fps 0: the browser's animation frames; run_game returns and the
+        // page keeps running the loop, which owns what start() made.
+        emscripten_set_main_loop_arg(web_pass, loop.release(), 0, false);
+        return 0;
+    } catch (const std::exception& failure) {
+        report_failure(name, failure);
+        return 1;
+    }
+}
