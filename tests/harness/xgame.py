@@ -551,6 +551,11 @@ class WaylandDisplay:
                                  alive=self._check_running)
             self.x_place = self._x_window_place()
             poll("weston's bare desktop", self._desktop_drawn, alive=self._check_running)
+            # The X keyboard focus on weston's window, for good. weston's X11
+            # backend gives its keyboard back to the window it had focused only
+            # when it reads the X server's two events of a focus in at once,
+            # which on a busy machine it may not: then no key reaches the game.
+            self.x.tool("xdotool", "windowfocus", "--sync", self.x_window)
         except BaseException:
             self.close()
             raise
@@ -1014,7 +1019,7 @@ class WaylandGame(Game):
     """A program running in a WaylandDisplay's session. Its window is found
     by its pixels: the one thing on weston's bare desktop. Keys and pointer
     presses go to weston's X window with xdotool, as to any X window; weston
-    gives them to the window it has focused, the game's.
+    gives them to the window it has focused, the game's (the newest).
 
     weston's X11 backend moves its own pointer by how far the X pointer moved
     between two of its events, except when the X pointer enters its window:
@@ -1082,9 +1087,9 @@ class WaylandGame(Game):
                           "4" if steps > 0 else "5")
 
     def focus(self, point):
-        """Keys go to weston's X window, and weston gives them to the game."""
+        """Keys go to weston's X window, which has the X keyboard focus from
+        the start (WaylandDisplay), and weston gives them to the game."""
         self._pointer_to(point)
-        self.display.tool("xdotool", "windowfocus", self.display.x_window)
 
     def window_name(self):
         raise Failure("a Wayland window's title cannot be read from outside the compositor")
