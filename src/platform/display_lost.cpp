@@ -1,7 +1,5 @@
 #include "display_lost.hpp"
 
-#include <SDL_syswm.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +12,7 @@
 #include <X11/Xlib.h>
 #endif
 #ifdef TAVRO_HAVE_WAYLAND
+#include <SDL_syswm.h>
 #include <wayland-client-core.h>
 #endif
 
