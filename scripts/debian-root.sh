@@ -9,8 +9,10 @@
 #        packages it misses, and prints its path
 #   scripts/debian-root.sh SUITE path
 #        prints where the root is (made or not)
-#   scripts/debian-root.sh SUITE run [--bind DIR[:INSIDE]]... [--env NAME=VALUE]... [--cd DIR] -- COMMAND...
-#        runs COMMAND inside the whole root (ensure it first), as root, with
+#   scripts/debian-root.sh SUITE run [--bind DIR[:INSIDE]]... [--env NAME=VALUE]... [--cd DIR]
+#                                    [--as-caller] -- COMMAND...
+#        runs COMMAND inside the whole root (ensure it first), as root (as the
+#        caller's user and group with --as-caller, HOME in /tmp), with
 #        /proc, /sys, /dev, /tmp and the X sockets of this machine, and each
 #        --bind DIR at INSIDE (default: the same path); the mounts are the
 #        command's own (a private mount namespace) and go with it
@@ -34,7 +36,7 @@ fail() {
     exit 1
 }
 usage() {
-    sed -n '7,18p' "$0" >&2
+    sed -n '7,20p' "$0" >&2
     exit 2
 }
 
@@ -158,9 +160,13 @@ ensure() {
 }
 
 run() {
-    local binds=() envs=() dir=/
+    local binds=() envs=() dir=/ user=0:0
     while [ $# -gt 0 ]; do
         case $1 in
+        --as-caller)
+            user="$(id -u):$(id -g)"
+            shift
+            ;;
         --bind)
             binds+=("$2")
             shift 2
@@ -186,7 +192,7 @@ run() {
     # Inside a private mount namespace: bind what the command needs, then
     # chroot. The mounts end with the command, whatever way it ends.
     local script='set -e
-root=$1; dir=$2; shift 2
+root=$1; dir=$2; user=$3; shift 3
 for d in proc sys dev tmp; do mkdir -p "$root/$d"; done
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
@@ -204,10 +210,16 @@ envs=()
 while [ "$1" != "--" ]; do envs+=("$1"); shift; done
 shift
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-exec chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 "${envs[@]}" /bin/sh -c "cd \"\$0\" && exec \"\$@\"" "$dir" "$@"'
+home=/root
+if [ "$user" != 0:0 ]; then
+    home=/tmp/tavro-root-home-${user%%:*}
+    mkdir -p "$home" && chown "$user" "$home"
+fi
+exec chroot --userspec="$user" "$root" /usr/bin/env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME="$home" LANG=C.UTF-8 "${envs[@]}" /bin/sh -c "cd \"\$0\" && exec \"\$@\"" "$dir" "$@"'
     exec "${as_root[@]}" unshare --mount --propagation private \
-        bash -c "$script" bash "$root" "$dir" "${binds[@]}" -- "${envs[@]}" -- "$@"
+        bash -c "$script" bash "$root" "$dir" "$user" "${binds[@]}" -- "${envs[@]}" -- "$@"
 }
 
 case $verb in

@@ -37,11 +37,12 @@ tests_packages=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick weston
 
 passed=0
 
-# in_root SUITE DIR COMMAND...: COMMAND in the suite's root, in DIR of this tree.
+# in_root SUITE DIR COMMAND...: COMMAND in the suite's root, in DIR of this
+# tree, as the user who runs this, so that the build folders are theirs.
 in_root() {
     local suite=$1 dir=$2
     shift 2
-    "$roots" "$suite" run --bind "$root_dir" --cd "$dir" -- "$@"
+    "$roots" "$suite" run --as-caller --bind "$root_dir" --cd "$dir" -- "$@"
 }
 
 # build SUITE PRESET: configures (afresh when the folder was not this
