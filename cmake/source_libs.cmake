@@ -9,8 +9,12 @@ if(TARGET SDL2_ttf::SDL2_ttf-static AND NOT TARGET SDL2_ttf::SDL2_ttf)
     INTERFACE_LINK_LIBRARIES SDL2_ttf::SDL2_ttf-static)
 endif()
 
-# FreeType was built with zlib, but CMake's Freetype::Freetype does not say so.
+# FreeType was built with zlib (and for the fuzzers with libpng too), but
+# CMake's Freetype::Freetype does not say so.
 find_package(ZLIB REQUIRED)
 if(TARGET Freetype::Freetype)
   set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  if(TAVRO_FUZZ)
+    set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES PNG::PNG)
+  endif()
 endif()

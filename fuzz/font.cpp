@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "failure.hpp"
 #include "font.hpp"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     try {
         const Font font =
-            Font::from_bytes(std::vector<unsigned char>(data, data + size), "fuzz", font_size,
+            Font::from_bytes(std::span<const unsigned char>(data, size), "fuzz", font_size,
                              score_characters, {screen_width, screen_height});
         // Every character of the sample fits in the window, as the check promised.
         const SurfacePtr sample = font.render_solid(score_characters, {255, 255, 255});

@@ -11,11 +11,23 @@
 #include "game.hpp"
 #include "picture_decoder.hpp"
 
+namespace {
+
+// A picture of the largest size takes a second or more to decode under the
+// sanitizers, in the libraries too, and the seeds hold many (the fault
+// suite's bombs): at the game's own budget the fuzzer would run a few inputs
+// a second. A budget of a twelfth lets every decoder's path to its pixels run,
+// and refuses the largest pixels before they are made, as the budget does
+// (the fault suite holds the game to its promise with them).
+constexpr std::uint64_t fuzz_budget_bytes = picture_budget_bytes / 12;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The window's layout under X11, and its alpha version.
     const PictureLayouts layouts{SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888};
-    PictureBudget budget(picture_budget_bytes);
+    PictureBudget budget(fuzz_budget_bytes);
     try {
         const DecodedPicture picture =
             decode_picture(std::span(data, size), "fuzz", layouts, budget);

@@ -3,7 +3,9 @@
 
     seeds.py SOURCE_DIR OUT REFERENCE
 
-OUT/picture/ gets every picture, OUT/font/ every font, OUT/sheet/ the sheets
+OUT/picture/ gets every picture, OUT/font/ every font (and fonts with
+composite glyphs, substitutions, CFF and CFF2 outlines and bitmap strikes,
+made by the fault suite's hostile.py), OUT/sheet/ the sheets
 behind the eight bytes that say how to cut them (the game's own cuts, as
 REFERENCE, the build's tavro_reference, tells them). Files
 over MAX_BYTES are left out: the fuzzers mutate every byte of what they are given.
@@ -19,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "faults"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "harness"))
 import faults  # noqa: E402
+import hostile  # noqa: E402
 import xgame  # noqa: E402
 
 MAX_BYTES = 1 << 20
@@ -52,6 +55,21 @@ def fault_files(graphics):
                 yield asset, data
 
 
+def font_seeds(graphics):
+    """Fonts with the parts a font check has to get past or leave out:
+    composite glyphs, substitution tables, CFF and CFF2 outlines and colour
+    bitmap strikes, each small, for the fuzzer to build on."""
+    cff2 = hostile.cff2_font(graphics, 16)
+    return [hostile.deep_composite_font(graphics, 3, "0123456789"),
+            hostile.deep_composite_font(graphics, 12),
+            hostile.substituted_font(graphics),
+            hostile.substituted_font(graphics, 0, 400),
+            cff2,
+            cff2.replace(b"CFF2", b"CFF "),
+            hostile.strike_font(graphics, hostile.png_bytes(4, 4)),
+            hostile.strike_font(graphics, hostile.png_bytes(4, 4), ppem=12)]
+
+
 def main():
     source, out, reference = sys.argv[1:4]
     graphics = os.path.join(source, "graphics")
@@ -62,6 +80,7 @@ def main():
             seeds["font" if name.endswith(".ttf") else "picture"].append(f.read())
     for asset, data in fault_files(graphics):
         seeds["font" if asset.endswith(".ttf") else "picture"].append(data)
+    seeds["font"] += font_seeds(graphics)
     # The first and the last frame of the button, the coin and every cat.
     cat_cells = layout.cat_sit_cells + layout.cat_play_cells
     button_column, button_row = layout.back_button_cell

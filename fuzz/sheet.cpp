@@ -28,6 +28,9 @@ constexpr std::size_t header = 8;
 // code than a small one. The fuzzer spends its time on more inputs instead.
 constexpr std::uint64_t largest_frame_bytes = 4 * 1024 * 1024;
 static_assert(largest_frame_bytes <= max_frames_bytes);
+// For the same reason the sheets' pictures come from a budget of a twelfth
+// of the game's (16 MiB): the largest pixels are refused before they are made.
+constexpr std::uint64_t fuzz_budget_bytes = picture_budget_bytes / 12;
 
 // A small signed number from one byte: -16 to 111, mostly the small ones a grid has.
 int small(std::uint8_t b) { return static_cast<int>(b % 128) - 16; }
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (data[6] % 8 == 4) {
         cut.color = std::nullopt;
     }
-    PictureBudget budget(picture_budget_bytes);
+    PictureBudget budget(fuzz_budget_bytes);
     try {
         DecodedPicture picture = decode_picture(std::span(data + header, size - header), "fuzz",
                                                 {with_alpha(screen_format), screen_format}, budget);

@@ -7,6 +7,8 @@
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
 #   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
 #   scripts/deps.sh wine       the tests' packages, and Wine to run it in (test-windows.sh)
+#   scripts/deps.sh fuzz       the tests' packages, and what the fuzz libraries and the
+#                              coverage report need (fuzz-libs.sh, fuzz.sh)
 # A package that cannot be installed is an error.
 set -euo pipefail
 
@@ -25,6 +27,8 @@ browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
     dpkg-dev python3 util-linux)
 wine_packages=(wine wine64 x11-xserver-utils)
+# llvm: llvm-profdata and llvm-cov for the fuzz stage's coverage report.
+fuzz_packages=(clang libclang-rt-dev llvm cmake ninja-build dpkg-dev util-linux)
 
 case "${1:-build}" in
 build) wanted=("${build_packages[@]}") ;;
@@ -40,8 +44,9 @@ wine)
     wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
         "${wine_packages[@]}")
     ;;
+fuzz) wanted=("${build_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
 *)
-    echo "usage: $0 build|package|test|web|browser|windows|wine" >&2
+    echo "usage: $0 build|package|test|web|browser|windows|wine|fuzz" >&2
     exit 2
     ;;
 esac

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -33,6 +36,8 @@ struct Plans {
     std::array<int, static_cast<std::size_t>(failing::Call::count)> countdown{};  // 0: none
     std::string growing_path;
     std::uintmax_t grown_size = 0;
+    int growing_fd = -1;  // the growing file, opened
+    std::string fifo_path;
     // The memory of each SDL_RWops that SDL_RWFromConstMem made: SDL_RWops
     // itself keeps it where each SDL (SDL2, sdl2-compat on SDL3) likes.
     std::map<const SDL_RWops*, Bytes> memory_streams;
@@ -75,13 +80,21 @@ Fails::Fails(Call call, int nth) : call_(call)
 
 Fails::~Fails() { plans().countdown.at(static_cast<std::size_t>(call_)) = 0; }
 
-GrowsWhenOpened::GrowsWhenOpened(std::string path, std::uintmax_t size)
+GrowsOnceOpened::GrowsOnceOpened(std::string path, std::uintmax_t size)
 {
     plans().growing_path = std::move(path);
     plans().grown_size = size;
 }
 
-GrowsWhenOpened::~GrowsWhenOpened() { plans().growing_path.clear(); }
+GrowsOnceOpened::~GrowsOnceOpened()
+{
+    plans().growing_path.clear();
+    plans().growing_fd = -1;
+}
+
+SwappedForFifo::SwappedForFifo(std::string path) { plans().fifo_path = std::move(path); }
+
+SwappedForFifo::~SwappedForFifo() { plans().fifo_path.clear(); }
 
 int fonts_closed_over_lost_bytes() { return plans().fonts_closed_over_lost_bytes; }
 
@@ -138,15 +151,39 @@ SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
     return library(window, index, flags);
 }
 
-std::FILE* fopen(const char* path, const char* mode)
+int open(const char* path, int flags, ...)
 {
-    static const auto library = next<std::FILE* (*)(const char*, const char*)>("fopen");
-    const Plans& p = plans();
-    if (!p.growing_path.empty() && path != nullptr && p.growing_path == path) {
-        std::error_code ignored;
-        std::filesystem::resize_file(path, p.grown_size, ignored);
+    static const auto library = next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
     }
-    return library(path, mode);
+    Plans& p = plans();
+    if (!p.fifo_path.empty() && path != nullptr && p.fifo_path == path) {
+        std::filesystem::remove(path);
+        mkfifo(path, 0600);
+    }
+    const int fd = library(path, flags, mode);
+    if (fd >= 0 && !p.growing_path.empty() && path != nullptr && p.growing_path == path) {
+        p.growing_fd = fd;
+    }
+    return fd;
+}
+
+int fstat(int fd, struct stat* status)
+{
+    static const auto library = next<int (*)(int, struct stat*)>("fstat");
+    const int result = library(fd, status);
+    Plans& p = plans();
+    if (fd >= 0 && fd == p.growing_fd) {
+        std::error_code ignored;
+        std::filesystem::resize_file(p.growing_path, p.grown_size, ignored);
+        p.growing_fd = -1;
+    }
+    return result;
 }
 
 SDL_RWops* SDL_RWFromConstMem(const void* mem, int size)

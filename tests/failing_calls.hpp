@@ -31,15 +31,25 @@ private:
     Call call_;
 };
 
-// While it lives, opening `path` with fopen first makes the file `size`
-// bytes long: a file that grows between the game asking its size and
-// reading it.
-class GrowsWhenOpened {
+// While it lives, the file `path`, once opened and asked its size (fstat),
+// becomes `size` bytes long: a file that grows between the game taking its
+// size and reading it.
+class GrowsOnceOpened {
 public:
-    GrowsWhenOpened(std::string path, std::uintmax_t size);
-    ~GrowsWhenOpened();
-    GrowsWhenOpened(const GrowsWhenOpened&) = delete;
-    GrowsWhenOpened& operator=(const GrowsWhenOpened&) = delete;
+    GrowsOnceOpened(std::string path, std::uintmax_t size);
+    ~GrowsOnceOpened();
+    GrowsOnceOpened(const GrowsOnceOpened&) = delete;
+    GrowsOnceOpened& operator=(const GrowsOnceOpened&) = delete;
+};
+
+// While it lives, opening `path` first puts a FIFO in its place: a file
+// swapped for a FIFO after the game looked at it by its name.
+class SwappedForFifo {
+public:
+    explicit SwappedForFifo(std::string path);
+    ~SwappedForFifo();
+    SwappedForFifo(const SwappedForFifo&) = delete;
+    SwappedForFifo& operator=(const SwappedForFifo&) = delete;
 };
 
 // How many fonts were closed after the bytes SDL_ttf opened them from had

@@ -2,13 +2,16 @@
 // the colour-key runs that are worth their memory, and the real art within it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "budget.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 #include "image.hpp"
+#include "picture_file.hpp"
 
 using namespace fixture;
 
@@ -162,4 +165,33 @@ TEST_F(BudgetOfTheRealArt, IsCountedWholeAndTwoCatsLiveAtThePeak)
     EXPECT_TRUE(refusal.starts_with("cannot ") && refusal.find(" graphics/") != std::string::npos &&
                 refusal.ends_with(" MiB that the game's pictures may take"))
         << refusal;
+}
+
+// Start-up and a cat choice may take so long for all their pictures
+// together: past it every decoder stops where it is (a PNG in its pixel data,
+// a JPEG in its rows) and cutting stops before the next frame, each with one
+// line that names the file.
+TEST_F(BudgetOfTheRealArt, PicturesStopWhenTheirTimeIsUp)
+{
+    for (const char* file : {"graphics/forst_for_cats.png", "graphics/grass_with_chicken.jpg"}) {
+        PictureBudget budget(picture_budget_bytes);
+        budget.limit_time(std::chrono::milliseconds(0), "start-up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(failure_of([&] { (void)read_picture(file, window_layout, budget); }),
+                  std::string("cannot decode ") + file +
+                      ": the pictures of start-up would take more than the 0.0 s they may take "
+                      "together");
+        EXPECT_EQ(budget.taken(), 0U);
+        budget.end_time_limit();
+        EXPECT_EQ(failure_of([&] { (void)read_picture(file, window_layout, budget); }), "");
+    }
+    PictureBudget budget(picture_budget_bytes);
+    budget.limit_time(max_pictures_time, "choosing a cat");
+    EXPECT_EQ(failure_of([&] { (void)create_cat("creme.png", window_layout, budget); }), "");
+    budget.limit_time(std::chrono::milliseconds(1500), "choosing a cat");
+    EXPECT_EQ(failure_of([&] { budget.keep_going("graphics/creme.png", "cut"); }), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    EXPECT_EQ(failure_of([&] { budget.keep_going("graphics/creme.png", "cut"); }),
+              "cannot cut graphics/creme.png: the pictures of choosing a cat would take more than "
+              "the 1.5 s they may take together");
 }

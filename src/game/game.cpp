@@ -40,8 +40,10 @@ SpriteSheet read_sheet(const std::string& path, Uint32 screen_format, PictureBud
     return {std::move(pixels.surface), screen_format, std::move(pixels.charge)};
 }
 
-Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
+Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame, const std::string& path,
+                PictureBudget& budget)
 {
+    budget.keep_going(path, "cut");
     const SheetCell cell = cat_cell(frame);
     FrameCut cut = cat_cut;
     cut.frame = cell.column;
@@ -49,10 +51,26 @@ Image cat_frame(const SpriteSheet& sheet, const CatFrame& frame)
     return sheet.get_img(cut);
 }
 
+// The time that the work on pictures may take, from its start to its end.
+class TimeLimit {
+public:
+    TimeLimit(PictureBudget& budget, const char* what) : budget_(budget)
+    {
+        budget.limit_time(max_pictures_time, what);
+    }
+    ~TimeLimit() { budget_.end_time_limit(); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    PictureBudget& budget_;
+};
+
 void choose(GameState& state, const Cat& cat)
 {
     // A sheet that fails changes nothing: the old frames go only once the
     // new ones are cut.
+    const TimeLimit limit(*state.pictures.budget, "choosing a cat");
     CatSprites chosen = create_cat(cat.sheet, state.pictures.screen_format, *state.pictures.budget);
     state.cat = std::move(chosen.frames);
     state.play.cat_rect = chosen.cat_rect;
@@ -151,6 +169,7 @@ SheetCell cat_cell(const CatFrame& frame)
 GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes)
 {
     auto budget = std::make_unique<PictureBudget>(budget_bytes);
+    const TimeLimit limit(*budget, "start-up");
     Font score_font = open_score_font(*budget);
     Image meadow = read_meadow(screen_format, *budget);
     Image forest = read_forest(screen_format, *budget);
@@ -187,18 +206,19 @@ CatSprites create_cat(const std::string& filename, Uint32 screen_format, Picture
     CatFrames& frames = cat.frames;
     frames.sit.reserve(sit_frames);
     for (int k = 0; k < sit_frames; ++k) {
-        frames.sit.push_back(cat_frame(sheet, {Pose::sit, {}, k}));
+        frames.sit.push_back(cat_frame(sheet, {Pose::sit, {}, k}, path, budget));
     }
     frames.play.reserve(play_frames);
     for (int k = 0; k < play_frames; ++k) {
-        frames.play.push_back(cat_frame(sheet, {Pose::play, {}, k}));
+        frames.play.push_back(cat_frame(sheet, {Pose::play, {}, k}, path, budget));
     }
     frames.walk.reserve(walk_directions);
     for (int d = 0; d < walk_directions; ++d) {
         std::vector<Image> cycle;
         cycle.reserve(walk_frames);
         for (int k = 0; k < walk_frames; ++k) {
-            cycle.push_back(cat_frame(sheet, {Pose::walk, static_cast<Direction>(d), k}));
+            cycle.push_back(
+                cat_frame(sheet, {Pose::walk, static_cast<Direction>(d), k}, path, budget));
         }
         frames.walk.push_back(std::move(cycle));
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "failure.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -88,4 +89,31 @@ Charge PictureBudget::take_if_left(std::uint64_t bytes, const std::string& name)
     taken_ += bytes;
     peak_ = std::max(peak_, taken_);
     return {*this, bytes, name};
+}
+
+void PictureBudget::limit_time(std::chrono::steady_clock::duration most, std::string what)
+{
+    deadline_ = std::chrono::steady_clock::now() + most;
+    time_ = most;
+    timed_ = std::move(what);
+}
+
+std::string PictureBudget::overdue() const
+{
+    if (std::chrono::steady_clock::now() <= deadline_) {
+        return "";
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time_).count();
+    return "the pictures of " + timed_ + " would take more than the " + std::to_string(ms / 1000) +
+           "." + std::to_string(ms % 1000 / 100) + " s they may take together";
+}
+
+void PictureBudget::keep_going(const std::string& name, const std::string& verb) const
+{
+    if (stop_requested()) {
+        throw Stopped();
+    }
+    if (const std::string reason = overdue(); !reason.empty()) {
+        throw Failure("cannot " + verb + " " + name + ": " + reason);
+    }
 }

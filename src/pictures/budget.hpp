@@ -5,10 +5,18 @@
 // legal on its own, can add up to more.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 class PictureBudget;
+
+// The longest that the pictures of start-up may take to decode and prepare,
+// all of them together, and so the pictures of one cat choice: at most half
+// the 10 s that the game promises to show its first frame or its error line
+// in, whatever graphics/ holds, on a slow machine as well. Every file at its
+// slowest legal form takes 1 to 2 s here; the real art of start-up 0.05 s.
+inline constexpr std::chrono::milliseconds max_pictures_time{5000};
 
 // Bytes taken from a budget, given back when the charge goes. An empty charge
 // (the default) stands for memory that no budget counts.
@@ -66,10 +74,26 @@ public:
     // The most that was ever taken at once.
     [[nodiscard]] std::uint64_t peak() const { return peak_; }
 
+    // Time: the work on pictures from now on (`what`: "start-up", "choosing
+    // a cat") may take `most`, until the next limit.
+    void limit_time(std::chrono::steady_clock::duration most, std::string what);
+    // No limit of time from now on (as a new budget has none).
+    void end_time_limit() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+    // Long work (decoding, cutting) asks every so often whether to go on:
+    // "" when it may, else why not. The reason a player asked the game to
+    // stop (Stopped) is not here: the work asks stop_requested() too.
+    [[nodiscard]] std::string overdue() const;
+    // The same between steps: throws Stopped when a stop was requested, and
+    // Failure("cannot <verb> <name>: " + overdue()) when the time is up.
+    void keep_going(const std::string& name, const std::string& verb) const;
+
 private:
     friend class Charge;
 
     std::uint64_t total_;
     std::uint64_t taken_ = 0;
     std::uint64_t peak_ = 0;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::duration time_ = {};
+    std::string timed_;  // what the limit is for
 };

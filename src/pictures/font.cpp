@@ -4,59 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <utility>
 
 #include "asset_file.hpp"
 #include "failure.hpp"
+#include "font_subset.hpp"
 
 namespace {
 
-std::uint32_t big_endian(std::span<const unsigned char> bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i) {
-        value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
-    }
-    return value;
-}
-
-// "" for a TrueType (or OpenType) file whose every table lies inside it, else
-// why not. FreeType opens a file whose end is missing and fails only on the
-// glyphs that were lost.
-std::string structure_problem(std::span<const unsigned char> data)
-{
-    constexpr std::uint32_t truetype = 0x00010000U;
-    constexpr std::uint32_t apple_truetype = 0x74727565U;  // "true"
-    constexpr std::uint32_t opentype = 0x4F54544FU;        // "OTTO"
-    const std::uint32_t magic = data.size() >= 12 ? big_endian(data, 0, 4) : 0;
-    if (magic != truetype && magic != apple_truetype && magic != opentype) {
-        return "not a TrueType font";
-    }
-    const std::size_t tables = big_endian(data, 4, 2);
-    if (12 + 16 * tables > data.size()) {
-        return "the file is cut off";
-    }
-    for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t record = 12 + 16 * t;
-        const std::uint64_t offset = big_endian(data, record + 8, 4);
-        const std::uint64_t length = big_endian(data, record + 12, 4);
-        if (offset + length > data.size()) {
-            return "the file is cut off";
-        }
-    }
-    return "";
-}
-
-std::string shown(Uint32 c)
-{
-    if (c == ' ') {
-        return "the space";
-    }
-    std::string quoted(3, '\'');
-    quoted[1] = static_cast<char>(c);
-    return quoted;
-}
+std::string shown(Uint32 c) { return character_name(static_cast<unsigned char>(c)); }
 
 bool has_ink(const SDL_Surface& glyph)
 {
@@ -76,11 +33,27 @@ bool has_ink(const SDL_Surface& glyph)
 
 std::string dimensions(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
+// What FreeType and SDL_ttf keep of an open font besides its bytes: the
+// face, the size and their tables (about 100 KB for ours; the font they are
+// given has nothing else in it).
+constexpr std::uint64_t font_library_bytes = 1024 * 1024;
+
+std::uint64_t area(int w, int h)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(std::max(w, 0))} *
+           static_cast<std::uint32_t>(std::max(h, 0));
+}
+
 // "" when every character of `sample` can be drawn and read within
 // `largest`, else why not. Sizes are checked from the metrics first, so
-// that nothing huge is ever rendered.
-std::string legibility_problem(TTF_Font& font, const std::string& sample, Size largest)
+// that nothing huge is ever rendered; then what drawing the glyphs and the
+// sample takes is charged with `drawing`, before anything is drawn.
+std::string legibility_problem(TTF_Font& font, const std::string& sample, Size largest,
+                               const std::function<void(std::uint64_t)>& drawing)
 {
+    // SDL_ttf keeps each glyph it drew, at a byte a pixel, and FreeType's
+    // rendering of it while it is made; the sample is drawn at a byte a pixel.
+    std::uint64_t glyph_pixels = 0;
     const int line = TTF_FontHeight(&font);
     if (line <= 0) {
         return "its lines have no height";
@@ -108,6 +81,7 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample, Size l
             return "its glyph for " + shown(c) + " would take " + dimensions(w, maxy - miny) +
                    " pixels (at most " + dimensions(largest.w, largest.h) + ")";
         }
+        glyph_pixels += area(w + 8, line + 8);
     }
     int w = 0;
     int h = 0;
@@ -116,6 +90,7 @@ std::string legibility_problem(TTF_Font& font, const std::string& sample, Size l
         return "\"" + sample + "\" would be " + dimensions(w, h) + " pixels (at most " +
                dimensions(largest.w, largest.h) + ")";
     }
+    drawing(2 * glyph_pixels + 2 * area(w + 8, h));
     for (const char ch : sample) {
         const auto c = static_cast<Uint32>(static_cast<unsigned char>(ch));
         if (c == ' ') {
@@ -176,28 +151,32 @@ Font Font::open(const std::string& path, int size, const std::string& sample, Si
 Font Font::open(const std::string& path, int size, const std::string& sample, Size largest,
                 PictureBudget& budget)
 {
-    ChargedBytes file = read_asset(path, budget);
-    Font font = from_bytes(std::move(file.bytes), path, size, sample, largest);
-    font.opened_->charge = std::move(file.charge);
-    return font;
+    // The file goes once the font is made from it: only the font stays.
+    const ChargedBytes file = read_asset(path, budget);
+    return from_bytes(file.bytes, path, size, sample, largest, &budget);
 }
 
-Font Font::from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
-                      const std::string& sample, Size largest)
+Font Font::from_bytes(std::span<const unsigned char> file, const std::string& path, int size,
+                      const std::string& sample, Size largest, PictureBudget* budget)
 {
+    if (file.size() > max_asset_bytes) {  // as read_asset refuses it
+        throw Failure("cannot open font " + path + ": the file is too large");
+    }
     Font font;
     font.opened_ = std::make_unique<Opened>();
     Opened& opened = *font.opened_;
-    opened.bytes = std::move(bytes);
+    // FreeType and SDL_ttf read only the part of the file that draws the
+    // sample, made a font of its own.
+    opened.bytes = font_subset(file, sample, path);
     const auto fail = [&](const std::string& reason) {
         throw Failure("cannot open font " + path + ": " + reason);
     };
-    if (const std::string problem = structure_problem(opened.bytes); !problem.empty()) {
-        fail(problem);
-    }
-    if (opened.bytes.size() > max_asset_bytes) {  // as read_asset refuses it
-        fail("the file is too large");
-    }
+    const auto charge = [&](std::uint64_t drawing) {
+        if (budget != nullptr) {
+            opened.charge = budget->take(opened.bytes.size() + font_library_bytes + drawing, path,
+                                         "open font", "drawing it");
+        }
+    };
     SDL_ClearError();
     SDL_RWops* rw = SDL_RWFromConstMem(opened.bytes.data(), static_cast<int>(opened.bytes.size()));
     if (rw == nullptr) {
@@ -207,7 +186,7 @@ Font Font::from_bytes(std::vector<unsigned char> bytes, const std::string& path,
     if (!opened.font) {
         fail(sdl_reason());
     }
-    if (const std::string problem = legibility_problem(*opened.font, sample, largest);
+    if (const std::string problem = legibility_problem(*opened.font, sample, largest, charge);
         !problem.empty()) {
         fail(problem);
     }

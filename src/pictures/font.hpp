@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,19 +13,24 @@
 
 class Font {
 public:
-    // Reads the file once and opens it at `size`. Refuses anything that is
-    // not a whole TrueType font, and a font that cannot draw `sample`
+    // Reads the file once and opens at `size` the part of it that draws the
+    // characters of `sample` (font_subset.hpp): the font draws nothing else.
+    // Refuses anything that is not a whole TrueType font, glyphs past the
+    // bounds of font_subset.hpp, and a font that cannot draw `sample`
     // legibly within `largest`: every character of it must have a positive
     // advance and every one but the space some ink, each glyph, the line
     // height and the whole sample must fit in `largest` (which also bounds
     // what rendering a text of those characters can cost).
     static Font open(const std::string& path, int size, const std::string& sample, Size largest);
-    // The same, the file's bytes taken from `budget` for as long as the font is open.
+    // The same, the file's bytes taken from `budget` while it is read, and the
+    // font's own (its bytes, FreeType's and SDL_ttf's, its glyphs drawn) for
+    // as long as it is open.
     static Font open(const std::string& path, int size, const std::string& sample, Size largest,
                      PictureBudget& budget);
     // The same for the bytes of a font file read already; `path` names it.
-    static Font from_bytes(std::vector<unsigned char> bytes, const std::string& path, int size,
-                           const std::string& sample, Size largest);
+    static Font from_bytes(std::span<const unsigned char> file, const std::string& path, int size,
+                           const std::string& sample, Size largest,
+                           PictureBudget* budget = nullptr);
     // Renders without antialiasing: 8 bits a pixel, glyph pixels in
     // `color`, the background keyed out.
     [[nodiscard]] SurfacePtr render_solid(const std::string& text, Color color) const;
@@ -35,9 +41,9 @@ private:
     // SDL_ttf reads the font from its bytes for as long as it is open: the
     // two live and go together, the font closed first.
     struct Opened {
+        Charge charge;  // of all the font takes, when a budget counts it
         std::vector<unsigned char> bytes;
         FontPtr font;
-        Charge charge;  // of the bytes, when a budget counts them
     };
     std::unique_ptr<Opened> opened_;
     std::string path_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "failure.hpp"
+#include "process.hpp"
 
 // libpng and libjpeg report errors by longjmp. Each decoder below is split
 // in two: a plain function that calls setjmp and holds nothing with a
@@ -100,6 +101,22 @@ Output output_for(Uint32 format)
     return {format, order};
 }
 
+// True when the decoder is to stop now, from inside the library (where no
+// exception may pass): `stopped` when a stop was requested, else `refusal`
+// says why the time is up.
+bool interrupted(const PictureBudget& budget, bool& stopped, std::string& refusal)
+{
+    if (stop_requested()) {
+        stopped = true;
+        return true;
+    }
+    if (std::string late = budget.overdue(); !late.empty()) {
+        refusal = std::move(late);
+        return true;
+    }
+    return false;
+}
+
 // ---- PNG ----------------------------------------------------------------------
 
 struct PngJob {
@@ -114,6 +131,7 @@ struct PngJob {
     std::vector<png_bytep> rows;
     bool opaque = false;
     std::string refusal;              // our own reason, when we stop the decoder
+    bool stopped = false;             // a stop was requested meanwhile
     std::array<char, 200> message{};  // libpng's reason
 };
 
@@ -132,6 +150,11 @@ void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 void on_png_read(png_structp png, png_bytep out, std::size_t count)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    // libpng reads the pixel data a few kilobytes at a time: long enough
+    // between two looks at the time and at a stop.
+    if (interrupted(*job->budget, job->stopped, job->refusal)) {
+        png_error(png, "interrupted");
+    }
     if (count > job->bytes.size() - job->at) {
         png_error(png, "the file is cut off");
     }
@@ -245,6 +268,9 @@ DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts l
         ok = reader.info != nullptr && run_png(job, reader.png, reader.info);
     }
     SurfacePtr surface(job.surface);  // nothing after its making throws
+    if (job.stopped) {
+        throw Stopped();
+    }
     if (!ok) {
         const std::string reason = !job.refusal.empty()     ? job.refusal
                                    : job.message[0] != '\0' ? std::string(job.message.data())
@@ -316,6 +342,7 @@ struct JpegJob {
     Output output{};
     SDL_Surface* surface = nullptr;  // owned by the caller
     std::string refusal;
+    bool stopped = false;  // a stop was requested meanwhile
     bool created = false;
     int scans = 0;             // the scans begun so far
     std::uint64_t blocks = 0;  // and the blocks they go over
@@ -327,6 +354,11 @@ void on_jpeg_progress(j_common_ptr common)
 {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);  // only decompressors here
     auto* job = static_cast<JpegJob*>(info->client_data);
+    // It is called for every row it decodes as well: often enough to look
+    // at the time and at a stop.
+    if (interrupted(*job->budget, job->stopped, job->refusal)) {
+        std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+    }
     if (info->input_scan_number == job->scans) {
         return;
     }
@@ -434,6 +466,9 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts 
     SurfacePtr surface(job.surface);  // nothing after its making throws
     if (job.created) {
         jpeg_destroy_decompress(&info);
+    }
+    if (job.stopped) {
+        throw Stopped();
     }
     if (!ok) {
         const std::string reason = !job.refusal.empty()        ? job.refusal

@@ -7,6 +7,7 @@
 
 #include "per_platform.hpp"
 #include "present.hpp"
+#include "process.hpp"
 
 int presses_in(const SDL_Event& event)
 {
@@ -62,7 +63,10 @@ Batch take_batch()
     }
     Point mouse;
     SDL_GetMouseState(&mouse.x, &mouse.y);
-    return {
+    Batch batch{
         input_of(events, pointer_position(mouse), held_keypad_keys(SDL_GetKeyboardState(nullptr))),
         lost_frame};
+    // SIGTERM or SIGINT (process.hpp) ends the game as a close request does.
+    batch.input.quit = batch.input.quit || stop_requested();
+    return batch;
 }

@@ -76,6 +76,13 @@ def make_directory(path):
     os.mkdir(path)
 
 
+def make_fifo(path):
+    """A FIFO that nothing ever writes to: opened to be read, it would wait
+    for a writer forever."""
+    os.remove(path)
+    os.mkfifo(path)
+
+
 class Damage:
     """One way to damage an asset: apply(path) changes the file in place;
     fits(name) says which assets it makes sense for; when `says` is given, a
@@ -91,6 +98,7 @@ DAMAGES = {
     "truncated": Damage(lambda p: rewrite(p, lambda data: data[: len(data) // 2])),
     "random": Damage(lambda p: rewrite(p, lambda data: noise_for(p).randbytes(len(data)))),
     "directory": Damage(make_directory),
+    "fifo": Damage(make_fifo, says="not a regular file"),
     # Scrambled pixel data needs a PNG's chunks around it.
     "pixeldata": Damage(lambda p: rewrite(p, lambda data: scrambled_png(data, noise_for(p))),
                         fits=lambda name: name.endswith(".png")),
@@ -366,6 +374,25 @@ HOSTILE["fonts-extreme"] = [
 ]
 
 
+# Fonts made to keep FreeType busy where the score's glyphs are looked up:
+# composite glyphs nested so deep that following them overflows its stack
+# (16000) or takes many seconds (15000), and CFF2 outlines with a huge index
+# of subroutines. The game draws only TrueType outlines nested at most
+# FONT_DEPTH_LIMIT deep, from a font of its own (src/pictures/font_subset.*).
+FONT_DEPTH_LIMIT = 8
+HOSTILE["font-programs"] = [
+    *(Hostile(f"a font whose '0' is a composite glyph nested {depth} deep",
+              put(lambda p, g, depth=depth: hostile.deep_composite_font(g, depth)),
+              font_refusal(re.escape(f"its glyph for '0' is nested more than {FONT_DEPTH_LIMIT} "
+                                     "deep")),
+              startup=(FONT,), sheet=False)
+      for depth in (16000, 15000)),
+    Hostile("a CFF2 font whose global subroutine index holds 1000000 subroutines",
+            put(lambda p, g: hostile.cff2_font(g, 1_000_000)),
+            font_refusal(re.escape("its glyphs are CFF outlines, not TrueType ones")),
+            startup=(FONT,), sheet=False),
+]
+
 
 # Files that must keep working: (what, asset, make(graphics) -> bytes, what the
 # first screen shows: "same", the intact art's screen pixel for pixel, or
@@ -400,7 +427,19 @@ def kept_scans(_graphics):
              MEADOW, hostile.progressive_noise_jpeg(2300, SCANS_LIMIT - 2, "-arithmetic"), "same")]
 
 
-KEPT = {"good": kept_layouts, "good-chunks": kept_chunks, "good-scans": kept_scans}
+def kept_fonts(graphics):
+    """Fonts with parts the score does not need, which the game never reads:
+    a substitution table that turns every digit into one glyph of 32767 font
+    units a side (about 3300 pixels at the score's size), and a colour bitmap
+    strike at the score's size whose every glyph is a PNG of 30000 x 30000."""
+    return [("the font with every digit substituted by a glyph of 32767 units a side", FONT,
+             hostile.substituted_font(graphics), "same"),
+            ("the font with a strike of 30000 x 30000 colour PNGs at 90 pixels an em", FONT,
+             hostile.strike_font(graphics, hostile.uniform_png(G, G, hostile.RGBA)), "same")]
+
+
+KEPT = {"good": kept_layouts, "good-chunks": kept_chunks, "good-scans": kept_scans,
+        "good-fonts": kept_fonts}
 
 
 # ---- one budget for all pictures ---------------------------------------------
@@ -455,6 +494,31 @@ def files_at_bound(graphics, font=True):
     return files
 
 
+STARTUP_TIME_S = 5.0  # that the pictures of start-up, or of a choice, may take together
+
+
+def time_up(what):
+    return lambda _name: (r"cannot (decode|cut) graphics/[a-z_]+\.(png|jpg): the pictures of "
+                          f"{what} would take more than the {STARTUP_TIME_S:.1f} s they may take "
+                          "together")
+
+
+STARTUP_TIME_UP = time_up("start-up")
+
+
+def slow_png(width=1276, height=740):
+    """A legal PNG of a file's largest size that takes long to decode."""
+    return hostile.slow_deflate_png(width, height, 32 * MIB - 4096)
+
+
+def slowest_pictures():
+    """Every picture of start-up in its slowest legal form."""
+    png = slow_png()
+    files = {name: png for name in [FOREST] + CAT_PICTURES + [BUTTONS, COIN]}
+    files[MEADOW] = hostile.progressive_noise_jpeg(S, SCANS_LIMIT - 2)
+    return files
+
+
 def budget_startup(graphics):
     """(what, the files in place of start-up assets, the file refused, its reason)."""
     largest = {name: hostile.uniform_png(S, S) for name in [FOREST] + CAT_PICTURES}
@@ -467,10 +531,37 @@ def budget_startup(graphics):
         (f"the three cat pictures as {S} x {S} black-and-red checkerboards",
          {name: hostile.checkerboard_png(S) for name in CAT_PICTURES}, "clown_pic.png",
          LARGEST_PIXELS_REFUSED),
-        # The font's 32 MiB, the JPEG's file and its pixels leave too little
-        # for its coefficients.
-        ("every start-up file at its bound at once", files_at_bound(graphics), MEADOW,
-         budget_refusal("decode", "decoding it")),
+        # The font keeps only what draws the score, not its file of 32 MiB:
+        # the same picture as without it is the one that does not fit.
+        ("every start-up file at its bound at once", files_at_bound(graphics), "tavro_pic.png",
+         LARGEST_PIXELS_REFUSED),
         ("every start-up file but the font at its bound at once",
          files_at_bound(graphics, font=False), "tavro_pic.png", LARGEST_PIXELS_REFUSED),
+        # Each alone decodes in 1 to 2 s, all together would take over 10:
+        # the one that is being decoded when the time of start-up is up.
+        ("every picture of start-up at its slowest at once: the costliest JPEG, and PNGs whose "
+         "pixels come after millions of empty deflate blocks", slowest_pictures(),
+         None, STARTUP_TIME_UP),
     ]
+
+
+# ---- the process ---------------------------------------------------------------
+# The signals that must end the game as a close request does, wherever it is
+# (start-up, a cat choice, the loop), within SIGNAL_S: status 0, no line.
+SIGNAL_S = 0.5
+STOP_SIGNALS = ["SIGTERM", "SIGINT"]
+
+# How stderr may be when the game has a line to write, and the status the
+# game must end with all the same: closed (2>&-), closed with stdin and
+# stdout too (a file or the display's connection opened next would take its
+# number), or a pipe whose reader is gone, which would raise SIGPIPE.
+STDERR_STATES = ["closed", "closed with stdin and stdout", "broken"]
+# Start-ups that end in a line, and the status: the first file and the last.
+STDERR_FAILURES = [(FONT, "missing"), ("coin.png", "missing")]
+
+# A start-up file that something swaps, again and again while the game
+# starts, for a FIFO that nothing writes to; a file read after it is
+# missing, so that a start that read it whole ends with a line too.
+SWAPPED_FILE = FONT
+MISSING_AFTER_IT = "coin.png"
+SWAPPED_STARTS = 50

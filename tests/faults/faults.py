@@ -56,6 +56,14 @@ Groups (each one CTest test, so they run in parallel):
   budget-sheets  a cat's sheet of the largest frames chosen twice (two sets
                  at the peak): it fits, and with the largest meadow the
                  second choice is refused
+  signals        SIGTERM and SIGINT while start-up decodes PNGs at their
+                 slowest, and while a cat's slowest sheet is decoded: exit
+                 status 0 within SIGNAL_S, as for a close request
+  stderr         stderr closed, or a pipe nobody reads, when the game has its
+                 line to write, and while it plays: no signal, the status
+                 it would have
+  fifo-swapped   a start-up file swapped for a FIFO and back, again and
+                 again, while the game starts: every start ends by itself
 
 CMake makes one test of each group that --groups names: a new case, or a
 new kind of them, is an entry in the tables of fault_cases.py and nothing
@@ -65,8 +73,11 @@ else (see there).
 import argparse
 import os
 import re
+import shutil
 import signal
+import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -76,7 +87,9 @@ from xgame import Failure, describe_status  # noqa: E402
 import hostile  # noqa: E402
 from hostile import png_bytes  # noqa: E402
 from fault_cases import (DAMAGES, HOSTILE, KEPT, STARTUP_ORDER, CAT_PICTURES,  # noqa: E402
-                         use_layout,
+                         use_layout, FOREST, SIGNAL_S, STOP_SIGNALS, STDERR_STATES,
+                         STDERR_FAILURES, SWAPPED_FILE, MISSING_AFTER_IT, SWAPPED_STARTS,
+                         slow_png,
                          FRAMES_LIMIT_MIB, MEADOW, MIB, S, budget_refusal, budget_startup,
                          files_at_bound, small_sheets)
 
@@ -646,6 +659,182 @@ def lost_display_cases(run):
             ("Xvfb ended (SIGTERM) under the play screen", make(signal.SIGTERM, True))]
 
 
+# ---- the process: signals, stderr, files swapped -------------------------------
+
+BUSY_NS = 300_000_000  # of CPU time: the game is well into decoding a slow picture
+
+
+def wait_busy(pid, since_ns, what):
+    """Waits until the process has spent BUSY_NS more of CPU time than
+    `since_ns`, which it does only while it decodes; it must not have ended."""
+    xgame.poll(what, lambda: xgame.cpu_ns(pid) - since_ns >= BUSY_NS or None)
+
+
+def check_stopped(work, ending, said):
+    """Exit status 0 within SIGNAL_S of the signal, stderr empty, nothing written."""
+    if ending.status != 0 or work.stderr() or ending.seconds > SIGNAL_S:
+        raise Failure(f"{said}: {describe_status(ending.status)} {ending.seconds:.2f} s after the "
+                      f"signal (wanted exit status 0 within {SIGNAL_S} s); "
+                      f"stderr: {work.stderr()!r}")
+    work.check_unchanged()
+    return f"{said}: exit status 0 {ending.seconds:.2f} s after it, stderr empty ({ending})"
+
+
+def signal_cases(run):
+    """SIGTERM and SIGINT while start-up decodes pictures at their slowest,
+    and while a cat's sheet at its slowest is decoded after its click."""
+    slow = slow_png()
+
+    def in_startup(name):
+        def case():
+            work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
+            try:
+                for picture in [FOREST] + CAT_PICTURES:
+                    with open(work.graphics(picture), "wb") as f:
+                        f.write(slow)
+                env = xgame.environment(drop=("DISPLAY",), SDL_VIDEODRIVER="dummy")
+                work.snapshot()
+                with open(work.stderr_path, "wb") as err:
+                    proc = xgame.start([run.tavro], cwd=work.cwd, env=env,
+                                       stdout=subprocess.DEVNULL, stderr=err)
+                try:
+                    wait_busy(proc.pid, 0, "the game decoding its slow pictures")
+                    sent = time.monotonic()
+                    proc.send_signal(getattr(signal, name))
+                    ending = xgame.wait_measured(proc, ERROR_S, sent)
+                finally:
+                    xgame.stop(proc)
+                return check_stopped(work, ending, f"{name} in start-up")
+            finally:
+                work.close()
+        return case
+
+    def in_choice(name):
+        cat = run.layout.cats["clown"]
+
+        def prepare(work):
+            width, height = xgame.png_size(work.graphics(cat.sheet))
+            with open(work.graphics(cat.sheet), "wb") as f:
+                f.write(slow_png(width, height))
+
+        def body(game):
+            game.wait_first_screen()
+            before = xgame.cpu_ns(game.pid)
+            game.click(cat.centre)
+            wait_busy(game.pid, before, "the game decoding the slow sheet")
+            sent = time.monotonic()
+            game.proc.send_signal(getattr(signal, name))
+            return check_stopped(game.work, game.wait_end_measured(sent, ERROR_S),
+                                 f"{name} while {cat.sheet} is decoded")
+        return lambda: run.on_display(body, prepare=prepare)
+    return ([(f"{name} while start-up decodes PNGs at their slowest", in_startup(name))
+             for name in STOP_SIGNALS] +
+            [(f"{name} while a cat's sheet at its slowest is decoded", in_choice(name))
+             for name in STOP_SIGNALS])
+
+
+def with_stderr(state, command):
+    """(the command, the stderr to start it with, to close after) for a stderr `state`."""
+    if state.startswith("closed"):
+        closes = "2>&-" if state == "closed" else "0<&- 1>&- 2>&-"
+        return ["/bin/sh", "-c", f'exec "$0" {closes}', *command], subprocess.DEVNULL, None
+    read_end, write_end = os.pipe()
+    os.close(read_end)  # a pipe nobody reads: writing to it raises SIGPIPE
+    return command, write_end, write_end
+
+
+def stderr_cases(run):
+    """stderr closed, or a pipe whose reader is gone, when the game has its
+    line to write, and while it plays: no signal, the status it would have."""
+    def failing(name, damage, state):
+        def case():
+            work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
+            try:
+                DAMAGES[damage].apply(work.graphics(name))
+                env = xgame.environment(drop=("DISPLAY",), SDL_VIDEODRIVER="dummy")
+                command, err, to_close = with_stderr(state, [run.tavro])
+                work.snapshot()
+                started = time.monotonic()
+                proc = xgame.start(command, cwd=work.cwd, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=err)
+                if to_close is not None:
+                    os.close(to_close)
+                try:
+                    ending = xgame.wait_measured(proc, ERROR_S, started)
+                finally:
+                    xgame.stop(proc)
+                if ending.status != 1:
+                    raise Failure(f"{describe_status(ending.status)}, wanted exit status 1")
+                work.check_unchanged()
+                return f"exit status 1 ({ending})"
+            finally:
+                work.close()
+        return case
+
+    def playing():
+        def command(_work):
+            return with_stderr("closed with stdin and stdout", [run.tavro])[0]
+
+        def body(game):
+            game.wait_first_screen()
+            rc = game.terminate()
+            if rc != 0:
+                raise Failure(f"SIGTERM ended it with {describe_status(rc)}, wanted 0")
+            game.work.check_unchanged()
+            return "the selection screen, SIGTERM: exit status 0"
+        return lambda: run.on_display(body, command=command)
+    return ([(f"{name} {damage}, stderr {state}", failing(name, damage, state))
+             for name, damage in STDERR_FAILURES for state in STDERR_STATES] +
+            [("intact art, stdin, stdout and stderr closed", playing())])
+
+
+def fifo_swap_cases(run):
+    """SWAPPED_FILE swapped for a FIFO and back, again and again, while the
+    game starts, SWAPPED_STARTS times: whatever it opened, every start ends
+    by itself, with one line that names the file or MISSING_AFTER_IT."""
+    def case():
+        work = xgame.Workdir(run.graphics, prefix="tavro-faults-")
+        try:
+            os.remove(work.graphics(MISSING_AFTER_IT))
+            target = work.graphics(SWAPPED_FILE)
+            intact_copy = work.path("intact")
+            shutil.copy(target, intact_copy)
+            done = threading.Event()
+
+            def swap():
+                fifo, regular = work.path("fifo"), work.path("regular")
+                while not done.is_set():
+                    os.mkfifo(fifo)
+                    os.replace(fifo, target)
+                    shutil.copy(intact_copy, regular)
+                    os.replace(regular, target)
+            swapper = threading.Thread(target=swap)
+            swapper.start()
+            env = xgame.environment(drop=("DISPLAY",), SDL_VIDEODRIVER="dummy")
+            lines = {}
+            try:
+                for _ in range(SWAPPED_STARTS):
+                    try:
+                        ending = xgame.run_measured([run.tavro], work, env, limit=ERROR_S)
+                    except Failure as e:
+                        raise Failure(f"{e}: the start did not end")
+                    said = work.stderr().splitlines()
+                    wanted = (f"tavro: cannot read graphics/{SWAPPED_FILE}: not a regular file",
+                              f"tavro: cannot read graphics/{MISSING_AFTER_IT}: ")
+                    if (ending.status != 1 or len(said) != 1 or
+                            not (said[0] == wanted[0] or said[0].startswith(wanted[1]))):
+                        raise Failure(f"{describe_status(ending.status)}, stderr {said!r}")
+                    lines[said[0]] = lines.get(said[0], 0) + 1
+            finally:
+                done.set()
+                swapper.join()
+            return "; ".join(f"{n} x {line}" for line, n in sorted(lines.items()))
+        finally:
+            work.close()
+    return [(f"graphics/{SWAPPED_FILE} swapped for a FIFO and back while the game starts, "
+             f"{SWAPPED_STARTS} starts", case)]
+
+
 # ---- main -------------------------------------------------------------------------
 
 GROUPS = {
@@ -666,6 +855,9 @@ GROUPS = {
     "budget-startup": budget_startup_cases,
     "budget-pictures": budget_picture_cases,
     "budget-sheets": budget_sheet_cases,
+    "signals": signal_cases,
+    "stderr": stderr_cases,
+    "fifo-swapped": fifo_swap_cases,
 }
 
 

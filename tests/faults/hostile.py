@@ -100,6 +100,45 @@ def uniform_png(width, height, colour=RGB, rows_per_unit=16):
     return png_file(png_header(width, height, colour), idat, extra)
 
 
+def empty_blocks(count):
+    """`count` (a multiple of 4) empty deflate blocks, each with codes of its
+    own that the inflater builds its tables for (dynamic Huffman codes: only
+    the end code and one distance code, of one bit each), 90 bits a block.
+    Four of them end on a byte."""
+    bits = []
+
+    def put(value, width):
+        bits.extend((value >> i) & 1 for i in range(width))
+    for _ in range(4):
+        put(0b100, 3)           # BFINAL 0, BTYPE 10 (dynamic codes)
+        put(0, 5)               # 257 literal/length codes
+        put(0, 5)               # 1 distance code
+        put(14, 4)              # 18 code length codes, in the format's order:
+        for symbol in (16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1):
+            put(1 if symbol in (1, 18) else 0, 3)  # only 1 (code 0) and 18 (code 1)
+        put(1, 1)
+        put(138 - 11, 7)        # 138 zeros
+        put(1, 1)
+        put(118 - 11, 7)        # 118 more: literals 0 to 255 unused
+        put(0, 1)               # the end code: 1 bit
+        put(0, 1)               # the one distance code: 1 bit
+        put(0, 1)               # the block's one code: its end
+    unit = sum(bit << i for i, bit in enumerate(bits)).to_bytes(len(bits) // 8, "little")
+    return unit * (count // 4)
+
+
+def slow_deflate_png(width, height, size, colour=RGB):
+    """A legal PNG of one colour about `size` bytes long whose pixel data
+    comes after millions of empty deflate blocks, each of which costs the
+    inflater a little time and yields nothing."""
+    raw = (b"\0" + b"\x80" * (width * CHANNELS[colour])) * height
+    tail = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = tail.compress(raw) + tail.flush()
+    count = max(0, (size - len(body) - 64) * 8 // 90) // 4 * 4
+    stream = b"\x78\x01" + empty_blocks(count) + body + struct.pack(">I", zlib.adler32(raw))
+    return png_file(png_header(width, height, colour), stream)
+
+
 def checkerboard_png(side, colour=b"\xff\0\0"):
     """A side x side RGB PNG of `colour` and black pixels in turn, `colour`
     at the top left: as many colour-key runs as a picture can have, in about
@@ -325,6 +364,202 @@ def with_advances(data, advance):
     for i in range(metrics):
         out[offset + 4 * i:offset + 4 * i + 2] = struct.pack(">H", advance)
     return bytes(out)
+
+
+# ---- fonts built to make FreeType and SDL_ttf work ----------------------------------
+# The intact font with glyphs, tables or outlines added: composite glyphs
+# nested thousands deep, substitution tables that turn a digit into a huge
+# glyph, bitmap strikes of huge PNGs, CFF and CFF2 outlines. Reading the
+# intact font takes fontTools (Debian's python3-fonttools); the rest is
+# written here byte by byte, so that nothing checks or fixes what it holds.
+
+def sfnt(tables, magic=b"\0\1\0\0"):
+    """A font file of {tag: bytes}, sorted by tag, with its directory."""
+    count = len(tables)
+    power = 1 << (count.bit_length() - 1)
+    out = magic + struct.pack(">HHHH", count, power * 16, power.bit_length() - 1,
+                              count * 16 - power * 16)
+    offset = 12 + 16 * count
+    body = b""
+    for tag in sorted(tables):
+        data = tables[tag]
+        out += struct.pack(">4sIII", tag, 0, offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + body
+
+
+def cmap_format4(mapping):
+    """A character map of {code: glyph} for Windows' Unicode, format 4."""
+    codes = sorted(mapping)
+    segments = len(codes) + 1
+    power = 1 << (segments.bit_length() - 1)
+    sub = struct.pack(">HHHHHHH", 4, 16 + 8 * segments, 0, 2 * segments, 2 * power,
+                      power.bit_length() - 1, 2 * segments - 2 * power)
+    sub += b"".join(struct.pack(">H", c) for c in codes) + b"\xff\xff\0\0"
+    sub += b"".join(struct.pack(">H", c) for c in codes) + b"\xff\xff"
+    sub += b"".join(struct.pack(">H", (mapping[c] - c) & 0xFFFF) for c in codes) + b"\0\1"
+    sub += b"\0\0" * segments
+    return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+
+
+class FontParts:
+    """The intact font's raw tables, glyphs, metrics and character map, to
+    change and write again."""
+
+    def __init__(self, path):
+        from fontTools.ttLib import TTFont  # noqa: PLC0415
+        font = TTFont(path)
+        order = font.getGlyphOrder()
+        self.tables = {tag.encode(): font.reader[tag] for tag in font.reader.keys()}
+        head, loca = self.tables[b"head"], self.tables[b"loca"]
+        long_offsets = struct.unpack(">h", head[50:52])[0] == 1
+        count = len(order)
+        if long_offsets:
+            offsets = struct.unpack(f">{count + 1}I", loca[:4 * (count + 1)])
+        else:
+            offsets = [2 * o for o in struct.unpack(f">{count + 1}H", loca[:2 * (count + 1)])]
+        glyf = self.tables[b"glyf"]
+        self.glyphs = [glyf[offsets[i]:offsets[i + 1]] for i in range(count)]
+        self.metrics = [font["hmtx"].metrics[name] for name in order]
+        self.cmap = {c: order.index(name) for c, name in font.getBestCmap().items()}
+
+    def add(self, data, advance=600):
+        """Adds a glyph; returns its number."""
+        self.glyphs.append(data)
+        self.metrics.append((advance, 0))
+        return len(self.glyphs) - 1
+
+    def write(self, extra=None, magic=b"\0\1\0\0", drop=()):
+        tables = dict(self.tables)
+        glyf, loca = b"", b""
+        for data in self.glyphs:
+            loca += struct.pack(">I", len(glyf))
+            glyf += data + b"\0" * (-len(data) % 4)
+        loca += struct.pack(">I", len(glyf))
+        count = len(self.glyphs)
+        tables[b"glyf"], tables[b"loca"] = glyf, loca
+        tables[b"hmtx"] = b"".join(struct.pack(">Hh", a, lsb) for a, lsb in self.metrics)
+        tables[b"head"] = tables[b"head"][:50] + b"\0\1" + tables[b"head"][52:]
+        tables[b"hhea"] = tables[b"hhea"][:34] + struct.pack(">H", count)
+        # The maxp that a font made to be followed deep would give.
+        tables[b"maxp"] = (tables[b"maxp"][:4] + struct.pack(">H", count) +
+                           tables[b"maxp"][6:28] + b"\xff\xff\xff\xff")
+        tables[b"cmap"] = cmap_format4(self.cmap)
+        tables[b"post"] = b"\0\3\0\0" + tables[b"post"][4:32]
+        tables.update(extra or {})
+        for tag in drop:
+            tables.pop(tag, None)
+        return sfnt(tables, magic)
+
+
+def composite_glyph(parts):
+    """A composite glyph of [(glyph, dx, dy)], 16-bit offsets."""
+    out = struct.pack(">hhhhh", -1, 0, 0, 0, 0)
+    for k, (glyph, dx, dy) in enumerate(parts):
+        more = 0x0020 if k + 1 < len(parts) else 0
+        out += struct.pack(">HHhh", 0x0003 | more, glyph, dx, dy)
+    return out
+
+
+def square_glyph(low, high):
+    """A simple glyph: one square from (low, low) to (high, high)."""
+    side = high - low
+    out = struct.pack(">hhhhhHH", 1, low, low, high, high, 3, 0) + b"\x01" * 4
+    for delta in (low, 0, side, 0):
+        out += struct.pack(">h", delta)
+    for delta in (low, side, 0, -side):
+        out += struct.pack(">h", delta)
+    return out
+
+
+def deep_composite_font(graphics, depth, chars="0"):
+    """Each of `chars` drawn by a composite glyph nested `depth` deep over its own."""
+    parts = FontParts(os.path.join(graphics, "Pixeltype.ttf"))
+    for c in map(ord, chars):
+        below = parts.cmap[c]
+        for _ in range(depth):
+            below = parts.add(composite_glyph([(below, 0, 0)]))
+        parts.cmap[c] = below
+    return parts.write()
+
+
+def gsub_single(substitutions, feature=b"ccmp"):
+    """A substitution table that every shaper applies (the default script,
+    `feature`): each glyph of {from: to} drawn as the other."""
+    froms = sorted(substitutions)
+    subtable = struct.pack(">HHH", 2, 6 + 2 * len(froms), len(froms))
+    subtable += b"".join(struct.pack(">H", substitutions[g]) for g in froms)
+    subtable += struct.pack(">HH", 1, len(froms)) + b"".join(struct.pack(">H", g) for g in froms)
+    lookups = struct.pack(">HH", 1, 4) + struct.pack(">HHHH", 1, 0, 1, 8) + subtable
+    features = struct.pack(">H4sH", 1, feature, 8) + struct.pack(">HHH", 0, 1, 0)
+    scripts = struct.pack(">H4sH", 1, b"DFLT", 8) + struct.pack(">HHHHHH", 4, 0, 0, 0xFFFF, 1, 0)
+    header = struct.pack(">HHHHH", 1, 0, 10, 10 + len(scripts), 10 + len(scripts) + len(features))
+    return header + scripts + features + lookups
+
+
+def substituted_font(graphics, low=-16384, high=16383):
+    """The intact font with every digit substituted, when shaped, by one
+    square glyph from `low` to `high` font units a side."""
+    parts = FontParts(os.path.join(graphics, "Pixeltype.ttf"))
+    huge = parts.add(square_glyph(low, high))
+    digits = {parts.cmap[ord(c)]: huge for c in "0123456789"}
+    return parts.write({b"GSUB": gsub_single(digits)})
+
+
+def cff_index(items, count_bytes=2):
+    """A CFF INDEX (CFF2's counts have 4 bytes) of byte strings."""
+    if not items:
+        return b"\0" * count_bytes
+    offsets, at = [], 1
+    for item in items:
+        offsets.append(at)
+        at += len(item)
+    offsets.append(at)
+    return (len(items).to_bytes(count_bytes, "big") + b"\4" +
+            b"".join(o.to_bytes(4, "big") for o in offsets) + b"".join(items))
+
+
+def cff2_font(graphics, subroutines):
+    """An OpenType font of CFF2 outlines: the intact font's metrics, every
+    glyph one charstring calling a global subroutine, and a global
+    subroutine index of `subroutines` entries."""
+    parts = FontParts(os.path.join(graphics, "Pixeltype.ttf"))
+    charstrings = [b"\x8b\x8b\x15\xf7\x00\x06\x8b\x0a"] * len(parts.glyphs)  # move, line, callgsubr
+    subrs = [b"\x8b\x8b\x05"] * subroutines  # a line each
+    # The top DICT: where the charstrings (17) and the font DICTs (12 36) are.
+    def top(charstrings_at, fonts_at):
+        return (b"\x1d" + charstrings_at.to_bytes(4, "big") + b"\x11" +
+                b"\x1d" + fonts_at.to_bytes(4, "big") + b"\x0c\x24")
+    top_length = len(top(0, 0))
+    subr_index = cff_index(subrs, 4)
+    charstrings_at = 5 + top_length + len(subr_index)
+    charstring_index = cff_index(charstrings, 4)
+    fonts_at = charstrings_at + len(charstring_index)
+    font_dicts = cff_index([b"\x8b\x8b\x12"], 4)  # an empty private DICT
+    cff2 = (bytes([2, 0, 5]) + top_length.to_bytes(2, "big") + top(charstrings_at, fonts_at) +
+            subr_index + charstring_index + font_dicts)
+    maxp = b"\0\0\x50\0" + struct.pack(">H", len(parts.glyphs))
+    return parts.write({b"CFF2": cff2, b"maxp": maxp}, magic=b"OTTO", drop=(b"glyf", b"loca"))
+
+
+def strike_font(graphics, png, ppem=90):
+    """The intact font with a colour bitmap strike at `ppem` pixels an em in
+    which every glyph is the picture `png` (CBLC and CBDT, image format 17)."""
+    parts = FontParts(os.path.join(graphics, "Pixeltype.ttf"))
+    count = len(parts.glyphs)
+    # One image for every glyph, as small metrics, then the PNG.
+    image = struct.pack(">BBbbBI", 255, 255, 0, 0, 255, len(png)) + png
+    cbdt = b"\0\3\0\0" + image
+    # Every glyph's image starts where the one image does (FreeType takes
+    # each one's end from the next offset, the last the end of the image).
+    offsets = struct.pack(">I", 0) * count + struct.pack(">I", len(image))
+    subtable = struct.pack(">HHI", 1, 17, 4) + offsets
+    array = struct.pack(">HHI", 0, count - 1, 8)
+    line = struct.pack(">bbBbbbbbbbbb", 80, -20, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    size = (struct.pack(">IIII", 8 + 48, len(array) + len(subtable), 1, 0) + line + line +
+            struct.pack(">HHBBBb", 0, count - 1, ppem, ppem, 32, 1))
+    cblc = b"\0\3\0\0" + struct.pack(">I", 1) + size + array + subtable
+    return parts.write({b"CBLC": cblc, b"CBDT": cbdt})
 
 
 # ---- JPEG scans -------------------------------------------------------------------
