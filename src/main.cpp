@@ -81,9 +81,10 @@ void show(Session& session, const Scene& scene)
 // and showing its frame. False once the player asked to close.
 bool run_one_pass(Session& session)
 {
+    check_display(*session.window);
     const Batch batch = take_batch();
     if (batch.input.quit) {
-        check_display_on_close(*session.window);
+        check_display(*session.window);
     }
     if (batch.lost_frame) {
         session.renderer.redraw_whole();

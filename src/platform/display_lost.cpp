@@ -49,12 +49,14 @@ void report_a_lost_display()
 #endif
 }
 
-void check_display_on_close([[maybe_unused]] SDL_Window& window)
+void check_display([[maybe_unused]] SDL_Window& window)
 {
 #ifdef TAVRO_HAVE_WAYLAND
     if (!driver_is("wayland")) {
         return;
     }
+    // Asked of SDL each time: SDL 3 may connect again to a compositor that
+    // came back, and its old connection is gone with it.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(&window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND &&

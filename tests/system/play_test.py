@@ -640,8 +640,14 @@ def ending_damaged_asset(g):
 
 
 def ending_display_lost(g):
+    # While the cat walks, so that every pass shows a frame: showing one may
+    # be the first to meet the lost connection, before the next pass's events.
     g.wait_selection()
-    choose(g, "creme")
+    start = choose(g, "creme")
+    g.focus()
+    g.game.key_down("KP_6")
+    g.wait_play("the cat walking", lambda scene: scene.cat_at != start.cat_at, sheets=["creme"],
+                coin_hint=start.coin_at)
     g.game.display.kill_server()
     ends_with_one_line(g, g.game.display.lost_line())
 
