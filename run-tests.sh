@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage; the first stage that fails ends
-# the run with a non-zero status. Installs the packages it misses first.
+# the run with a non-zero status. Each stage first installs the packages it
+# misses, its own and no others (scripts/deps.sh).
 #
-#   ./run-tests.sh            every stage, in order
-#   ./run-tests.sh STAGE...   only those stages (after deps), e.g. ./run-tests.sh format
+#   ./run-tests.sh                     every stage, in order
+#   ./run-tests.sh STAGE...            only those stages, e.g. ./run-tests.sh format
+#   ./run-tests.sh --without LABEL ... leaves out the CTest tests of LABEL, and
+#                                      says which: --without root, the install of
+#                                      the package on this machine (install.system),
+#                                      which needs root or sudo without a password
 #
 # Each build folder is one preset of CMakePresets.json, configured with every
 # option the preset sets whatever configured it before (scripts/cmake-build.sh):
@@ -30,13 +35,24 @@ jobs="$(nproc)"
 # ---- helpers -------------------------------------------------------------------
 tests_passed=0
 
-# run_ctest PRESET BUILD_DIR: every test of that build, in parallel. No test
-# at all is a failure, never a pass (the presets say so); so is a test that
-# did not run (CTest counts a skipped test as passed).
+# run_ctest PRESET BUILD_DIR: every test of that build, in parallel, but those
+# of the labels left out (--without), which it names. No test at all is a
+# failure, never a pass (the presets say so); so is a test that did not run
+# (CTest counts a skipped test as passed).
 run_ctest() {
     local preset=$1 dir=$2
     local log="$dir/ctest.log"
-    ctest --preset "$preset" --parallel "$jobs" | tee "$log"
+    local leave_out=()
+    if [ ${#without[@]} -gt 0 ]; then
+        local labels
+        labels="^($(IFS='|' && echo "${without[*]}"))\$"
+        leave_out=(--label-exclude "$labels")
+        local left
+        left=$(ctest --preset "$preset" --show-only --label-regex "$labels" --fixture-exclude-any ".*" |
+            sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')
+        echo "run-tests: leaving out, as asked (--without ${without[*]}): ${left:-no test of $dir}"
+    fi
+    ctest --preset "$preset" --parallel "$jobs" "${leave_out[@]}" | tee "$log"
     local ran
     ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]\+\)$/\1/p' "$log")
     [ -n "$ran" ] || {
@@ -51,14 +67,12 @@ run_ctest() {
 }
 
 # ---- stages --------------------------------------------------------------------
-# To add one: write stage_NAME and append NAME to stages.
-
-stage_deps() {
-    scripts/deps.sh test
-}
+# To add one: write stage_NAME, which installs what it needs first, and append
+# NAME to stages.
 
 # Every C++ file git tracks is formatted as .clang-format says.
 stage_format() {
+    scripts/deps.sh format
     local files=()
     mapfile -t files < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.cc')
     [ ${#files[@]} -gt 0 ] || {
@@ -72,6 +86,7 @@ stage_format() {
 # The art tool draws everything in graphics/ (and the contact sheet and the
 # launcher icon) again, into a folder of its own: byte for byte what is committed.
 stage_art() {
+    scripts/deps.sh art
     local out
     out=$(mktemp -d "${TMPDIR:-/tmp}/tavro-art.XXXXXX")
     /usr/bin/python3 tools/art/make_art.py --out "$out"
@@ -99,15 +114,18 @@ stage_art() {
 }
 
 stage_game() {
+    scripts/deps.sh build
     scripts/build-game.sh
 }
 
 stage_tests() {
+    scripts/deps.sh test
     scripts/cmake-build.sh tests
     run_ctest tests build-tests
 }
 
 stage_sanitize() {
+    scripts/deps.sh unit
     scripts/cmake-build.sh sanitize
     run_ctest sanitize build-sanitize
 }
@@ -115,6 +133,7 @@ stage_sanitize() {
 # The fuzz targets (picture decoder, font check, sheet cutting) for a minute
 # each, side by side, after every input kept in fuzz/regressions/.
 stage_fuzz() {
+    scripts/deps.sh fuzz
     scripts/fuzz.sh 60
     tests_passed=$((tests_passed + 3))
 }
@@ -136,17 +155,20 @@ run_summarised() {
 }
 
 # The game built and tested in roots of Debian unstable and Debian 13, made
-# and kept by scripts/debian-root.sh outside the tree.
+# and kept by scripts/debian-root.sh outside the tree (which installs
+# debootstrap when it is missing; the roots get their own packages).
 stage_linux() {
     run_summarised linux "the Linux tests" scripts/test-linux.sh
 }
 
-# The browser build in headless Chromium, held to the desktop game under Xvfb.
+# The browser build in headless Chromium, held to the desktop game under Xvfb
+# (test-web.sh installs what it needs).
 stage_web() {
     run_summarised web "the browser tests" scripts/test-web.sh
 }
 
-# The Windows build under Wine in Xvfb, held to the desktop game under Xvfb.
+# The Windows build under Wine in Xvfb, held to the desktop game under Xvfb
+# (test-windows.sh installs what it needs).
 stage_windows() {
     run_summarised windows "the Windows tests" scripts/test-windows.sh
 }
@@ -154,6 +176,15 @@ stage_windows() {
 stages=(format art game tests sanitize linux fuzz web windows)
 
 # ---- run -----------------------------------------------------------------------
+without=()
+while [ $# -gt 0 ] && [ "$1" = --without ]; do
+    [ $# -ge 2 ] && [ -n "$2" ] || {
+        echo "run-tests: --without needs a CTest label, e.g. --without root" >&2
+        exit 2
+    }
+    without+=("$2")
+    shift 2
+done
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${stages[@]}")
 for stage in "${wanted[@]}"; do
@@ -163,13 +194,15 @@ for stage in "${wanted[@]}"; do
     }
 done
 
-echo "==== deps"
-stage_deps
 for stage in "${wanted[@]}"; do
     echo
     echo "==== $stage"
     "stage_$stage"
 done
 echo
-echo "run-tests: stages ${wanted[*]} passed"
+if [ ${#without[@]} -gt 0 ]; then
+    echo "run-tests: stages ${wanted[*]} passed, without the tests labelled ${without[*]}"
+else
+    echo "run-tests: stages ${wanted[*]} passed"
+fi
 echo "tests: $tests_passed passed, 0 failed"

@@ -42,26 +42,26 @@ namespace {
 
 constexpr int repetitions = 21;
 constexpr double seconds_per_repetition = 0.05;
-constexpr const char* cat_sheets[] = {"creme.png", "mauschen.png", "clown.png"};
-constexpr const char* start_up_pictures[] = {
-    "grass_with_chicken.jpg", "forst_for_cats.png", "maus_pic.png", "tavro_pic.png",
-    "clown_pic.png",          "buttons.png",        "coin.png"};
-
 struct Target {
-    const char* name;
-    const char* floor;
+    std::string name;
+    std::string floor;
     double ratio;  // at most this many times the floor
 };
 
-const Target targets[] = {
-    {"selection_pass", "floor/frame_memcpy", 1.25},
-    {"play_step", "floor/frame_memcpy", 1.25},
-    {"play_step_changes", "play_step", 0.15},
-    {"create_cat/creme.png", "floor/create_cat/creme.png", 1.3},
-    {"create_cat/mauschen.png", "floor/create_cat/mauschen.png", 1.3},
-    {"create_cat/clown.png", "floor/create_cat/clown.png", 1.3},
-    {"start_up", "floor/start_up", 1.5},
-};
+// Every case beside its floor: one create_cat for each cat of the game's facts.
+const std::vector<Target> targets = [] {
+    std::vector<Target> all{
+        {"selection_pass", "floor/frame_memcpy", 1.25},
+        {"play_step", "floor/frame_memcpy", 1.25},
+        {"play_step_changes", "play_step", 0.15},
+    };
+    for (const Cat& cat : cats) {
+        all.push_back({std::string("create_cat/") + cat.sheet,
+                       std::string("floor/create_cat/") + cat.sheet, 1.3});
+    }
+    all.push_back({"start_up", "floor/start_up", 1.5});
+    return all;
+}();
 
 Uint32 window_format() { return fixture::window_layout; }
 
@@ -162,10 +162,10 @@ SurfacePtr load_converted(const std::string& name)
 
 void floor_create_cat(benchmark::State& st, const char* sheet)
 {
-    // The frames' size, as the game cuts them: a 4 x 21 grid enlarged 5 times.
+    // The frames' size, as the game cuts them: a grid of cells, each enlarged.
     const SurfacePtr probe = load_converted(sheet);
-    const int w = probe->w / 4 * 5;
-    const int h = probe->h / 21 * 5;
+    const int w = probe->w / cat_grid.columns * cat_grid.scale;
+    const int h = probe->h / cat_grid.rows * cat_grid.scale;
     std::vector<SurfacePtr> frames;
     frames.reserve(cat_frames);
     for (auto _ : st) {
@@ -185,9 +185,12 @@ void floor_create_cat(benchmark::State& st, const char* sheet)
 void floor_start_up(benchmark::State& st)
 {
     for (auto _ : st) {
-        const FontPtr font(TTF_OpenFont("graphics/Pixeltype.ttf", font_size));
+        const FontPtr font(TTF_OpenFont((std::string("graphics/") + font_file).c_str(), font_size));
         benchmark::DoNotOptimize(font.get());
-        for (const char* name : start_up_pictures) {
+        for (const char* name : startup_files) {
+            if (std::string(name) == font_file) {
+                continue;  // opened above
+            }
             SurfacePtr picture = load_converted(name);
             benchmark::DoNotOptimize(picture->pixels);
         }
@@ -234,15 +237,15 @@ public:
             const auto found = medians_.find(t.name);
             const auto floor = medians_.find(t.floor);
             if (found == medians_.end() || floor == medians_.end() || floor->second <= 0) {
-                std::printf("%s - - <= %.2f MISSED (did not run)\n", t.name, t.ratio);
+                std::printf("%s - - <= %.2f MISSED (did not run)\n", t.name.c_str(), t.ratio);
                 all_met = false;
                 continue;
             }
             const double ratio = found->second / floor->second;
             const bool met = ratio <= t.ratio;
             all_met = all_met && met;
-            std::printf("%s %.4f %.2f <= %.2f %s\n", t.name, found->second * 1e3, ratio, t.ratio,
-                        met ? "met" : "MISSED");
+            std::printf("%s %.4f %.2f <= %.2f %s\n", t.name.c_str(), found->second * 1e3, ratio,
+                        t.ratio, met ? "met" : "MISSED");
         }
         return all_met;
     }
@@ -263,7 +266,8 @@ void register_cases()
     tune(benchmark::RegisterBenchmark("selection_pass", selection_pass));
     tune(benchmark::RegisterBenchmark("play_step", play_step_walking));
     tune(benchmark::RegisterBenchmark("play_step_changes", play_step_changes));
-    for (const char* sheet : cat_sheets) {
+    for (const Cat& cat : cats) {
+        const char* sheet = cat.sheet;
         tune(benchmark::RegisterBenchmark(("floor/create_cat/" + std::string(sheet)).c_str(),
                                           floor_create_cat, sheet));
         tune(benchmark::RegisterBenchmark(("create_cat/" + std::string(sheet)).c_str(), choose_cat,

@@ -11,11 +11,16 @@ include(cmake/source_libs.cmake)
 # The game reports every failure as a C++ exception that main() or the loop
 # catches; Emscripten leaves exceptions out unless asked.
 target_compile_options(tavro_build_flags INTERFACE -fexceptions)
+# Small rather than fast: every byte is downloaded, and a pass takes a
+# fraction of a millisecond either way (docs/performance.md). The last -O
+# given wins, and this comes after the build type's.
+target_compile_options(tavro_build_flags INTERFACE -Oz)
 
 file(GLOB tavro_graphics CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/graphics/*)
 set_target_properties(tavro PROPERTIES SUFFIX ".js")
 target_link_options(tavro PRIVATE
   -fexceptions
+  -Oz  # wasm-opt and the JavaScript minified for size
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   # The game opens graphics/ relative to its working directory, "/" here.

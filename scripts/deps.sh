@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, with sudo when not root.
+#   scripts/deps.sh format     what the format stage of run-tests.sh needs (git, clang-format)
+#   scripts/deps.sh art        what the art tool needs (PIL, fontTools, a C++ compiler)
 #   scripts/deps.sh build      what building the game needs (play.sh)
-#   scripts/deps.sh package    that, and what building its Debian package needs
-#   scripts/deps.sh test       all of that, and every tool the tests run
+#   scripts/deps.sh unit       that, and what the unit tests need (the sanitize stage)
+#   scripts/deps.sh package    build's, and what building its Debian package needs
+#   scripts/deps.sh test       package's, and every tool the tests run
 #   scripts/deps.sh web        what building the browser version needs (build-web.sh)
 #   scripts/deps.sh browser    the tests' packages, and the browser they drive (test-web.sh)
 #   scripts/deps.sh windows    what building the Windows version needs (build-windows.sh)
@@ -12,8 +15,11 @@
 # A package that cannot be installed is an error.
 set -euo pipefail
 
+format_packages=(git clang-format)
+art_packages=(python3 python3-pil python3-fonttools g++)
 build_packages=(g++ cmake make pkg-config gzip
     libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev libwayland-dev)
+unit_packages=(libgtest-dev libsdl2-image-dev)
 package_packages=(dpkg-dev debhelper libjpeg-dev file)
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
@@ -23,7 +29,10 @@ test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
     xauth clang libclang-rt-dev weston)
 web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
-browser_packages=(chromium chromium-driver python3-selenium python3-brotli)
+# Firefox ESR (driven by npm's puppeteer-core over WebDriver BiDi) and WebKitGTK (its
+# WebKitWebDriver and MiniBrowser) play the page too; nodejs runs puppeteer-core.
+browser_packages=(chromium chromium-driver python3-selenium python3-brotli
+    firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 nodejs)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm cmake ninja-build make
     dpkg-dev python3 util-linux)
 wine_packages=(wine wine64 x11-xserver-utils)
@@ -31,7 +40,10 @@ wine_packages=(wine wine64 x11-xserver-utils)
 fuzz_packages=(clang libclang-rt-dev llvm cmake ninja-build dpkg-dev util-linux)
 
 case "${1:-build}" in
+format) wanted=("${format_packages[@]}") ;;
+art) wanted=("${art_packages[@]}") ;;
 build) wanted=("${build_packages[@]}") ;;
+unit) wanted=("${build_packages[@]}" "${unit_packages[@]}") ;;
 package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
 test) wanted=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
 web) wanted=("${web_packages[@]}") ;;
@@ -46,7 +58,7 @@ wine)
     ;;
 fuzz) wanted=("${build_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
 *)
-    echo "usage: $0 build|package|test|web|browser|windows|wine|fuzz" >&2
+    echo "usage: $0 format|art|build|unit|package|test|web|browser|windows|wine|fuzz" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 // (src/platform/per_platform.hpp).
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <random>
@@ -27,10 +28,12 @@
 
 namespace {
 
-// The cat of the launcher icon, built into the game.
+// The cat of the launcher icon, built into the game, decoded against a budget
+// of its own, as large as its pixels: it takes nothing from the pictures' of
+// graphics/, and cannot take more than itself.
 void set_window_icon(SDL_Window& window)
 {
-    PictureBudget budget(picture_budget_bytes);  // of its own: it is ours, and small
+    PictureBudget budget(std::uint64_t{window_icon_width} * window_icon_height * 4);
     const DecodedPicture icon =
         decode_picture(window_icon_png, "the built-in window icon",
                        {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ARGB8888}, budget);
@@ -101,6 +104,7 @@ bool run_one_pass(Session& session)
 Pass start_game()
 {
     auto session = std::make_shared<Session>();
+    show_back_button(session->state.pictures.back_button_rect);
     return [session] { return run_one_pass(*session); };
 }
 

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,10 +13,12 @@
 #include <ostream>
 #include <string>
 
+#include "budget.hpp"
 #include "failure.hpp"
 #include "image.hpp"
 #include "renderer.hpp"
 #include "sdl_handles.hpp"
+#include "spritesheet.hpp"
 
 namespace fixture {
 
@@ -83,10 +86,40 @@ inline SurfacePtr in_alpha_layout(const SDL_Surface& pixels, Uint32 screen_forma
                 "converting test pixels");
 }
 
+// What the tests' own pictures are counted on, as every picture must be: a
+// budget of their own, larger than all the tests of a run take.
+inline PictureBudget& test_budget()
+{
+    static PictureBudget budget(std::uint64_t{1} << 40);
+    return budget;
+}
+
+inline Charge charge_for(const SDL_Surface& pixels)
+{
+    return test_budget().take(std::uint64_t(static_cast<std::uint32_t>(pixels.pitch)) *
+                                  static_cast<std::uint32_t>(pixels.h),
+                              "a test picture", "make", "its pixels");
+}
+
+// `pixels` made a picture, counted on the tests' budget.
+inline Image picture(SurfacePtr pixels, std::optional<Color> key = std::nullopt,
+                     bool opaque = false)
+{
+    Charge charge = charge_for(*pixels);
+    return {std::move(pixels), key, opaque, std::move(charge)};
+}
+
+// A sheet of `pixels`, counted on the tests' budget.
+inline SpriteSheet sheet_of(SurfacePtr pixels, Uint32 screen_format)
+{
+    Charge charge = charge_for(*pixels);
+    return {std::move(pixels), screen_format, std::move(charge)};
+}
+
 // A picture of one colour in the window's alpha layout, keyed black.
 inline Image frame_of(Rgba c, Size size)
 {
-    return Image(in_alpha_layout(*solid(size.w, size.h, c)), black);
+    return picture(in_alpha_layout(*solid(size.w, size.h, c)), black);
 }
 
 // A window-like drawing surface (no alpha), filled with one colour.

@@ -14,29 +14,39 @@
 
 namespace fixture {
 
-// The start-up rectangles of the three cat pictures, 200 x 200 each.
-inline const std::array<Rect, 3> start_picture_rects{
-    Rect::from_center({200, 200}, cats[0].picture_center),
-    Rect::from_center({200, 200}, cats[1].picture_center),
-    Rect::from_center({200, 200}, cats[2].picture_center)};
+// The start-up rectangles of the cats' pictures, 200 x 200 each.
+inline const std::array<Rect, cats.size()> start_picture_rects = [] {
+    std::array<Rect, cats.size()> rects;
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+        rects.at(k) = Rect::from_center({200, 200}, cats.at(k).picture_center);
+    }
+    return rects;
+}();
 
 inline constexpr Rgba meadow_colour{120, 200, 90, 255};
 inline constexpr Rgba forest_colour{20, 90, 40, 255};
-inline constexpr std::array<Rgba, 3> picture_colours{
-    {{230, 200, 150, 255}, {130, 130, 140, 255}, {250, 250, 250, 255}}};
+// The colour of the picture of cat k (the first three, then any others).
+inline Rgba picture_colour(std::size_t k)
+{
+    constexpr std::array<Rgba, 3> first{
+        {{230, 200, 150, 255}, {130, 130, 140, 255}, {250, 250, 250, 255}}};
+    return k < first.size() ? first.at(k) : Rgba{90, 30, static_cast<Uint8>(20 * k), 255};
+}
 inline constexpr Rgba button_colour{200, 40, 200, 255};
 
 inline Rgba coin_colour(int k) { return {240, static_cast<Uint8>(10 + 6 * k), 40, 255}; }
 
-// Everything start-up makes, as plain coloured pictures; the three cat
-// pictures stand at `picture_rects` (and are that large).
+// Everything start-up makes, as plain coloured pictures; the first cats'
+// pictures stand at `picture_rects` (and are that large), the others at
+// start_picture_rects.
 inline GameState screens_state(const std::filesystem::path& font_path,
-                               const std::array<Rect, 3>& picture_rects = start_picture_rects)
+                               const std::vector<Rect>& picture_rects = {})
 {
-    std::array<CatPicture, 3> cat_pictures;
-    for (std::size_t k = 0; k < 3; ++k) {
-        cat_pictures.at(k) = {frame_of(picture_colours.at(k), picture_rects.at(k).size()),
-                              picture_rects.at(k)};
+    std::array<CatPicture, cats.size()> cat_pictures;
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+        const Rect rect =
+            k < picture_rects.size() ? picture_rects.at(k) : start_picture_rects.at(k);
+        cat_pictures.at(k) = {frame_of(picture_colour(k), rect.size()), rect};
     }
     std::vector<Image> coins;
     for (int k = 0; k < coin_frames; ++k) {
@@ -44,14 +54,16 @@ inline GameState screens_state(const std::filesystem::path& font_path,
     }
     PlayState play;
     play.coin_rect = Rect::from_center({32, 32}, coin_start);
+    auto budget = std::make_unique<PictureBudget>(picture_budget_bytes);
+    Font font = Font::open(font_path.string(), font_size, score_characters,
+                           {screen_width, screen_height}, *budget);
     return GameState{
         play,
-        {.budget = std::make_unique<PictureBudget>(picture_budget_bytes),
+        {.budget = std::move(budget),
          .screen_format = window_layout,
-         .score_font = Font::open(font_path.string(), font_size, score_characters,
-                                  {screen_width, screen_height}),
-         .meadow = Image(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),
-         .forest = Image(in_alpha_layout(*solid(screen_width, screen_height, forest_colour))),
+         .score_font = std::move(font),
+         .meadow = picture(in_alpha_layout(*solid(screen_width, screen_height, meadow_colour))),
+         .forest = picture(in_alpha_layout(*solid(screen_width, screen_height, forest_colour))),
          .cat_pictures = std::move(cat_pictures),
          .back_button = frame_of(button_colour, {48, 48}),
          .back_button_rect = Rect::from_top_left({48, 48}, button_top_left),

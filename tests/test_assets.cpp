@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "facts.hpp"
 #include "sdl_handles.hpp"
 
 #include <cstdint>
@@ -70,43 +71,42 @@ struct SheetCase {
     std::vector<Cell> cut;  // the cells the game cuts out and draws
 };
 
-// Cat sheets: rows counted from 1 at the top. The game reads rows 5 to 14 and
-// 17 to 21, all four columns, except row 6 where only columns 0 and 1 are used.
+// The cells of a cat's sheet that the game cuts, as the game's facts say:
+// every frame of the sit, walk and play runs.
 std::vector<Cell> cat_cells()
 {
     std::vector<Cell> cells;
-    auto add_row = [&cells](int row1, int col_count) {
-        for (int c = 0; c < col_count; ++c) {
-            cells.push_back({c, row1 - 1});
+    const auto add_run = [&cells](int first_row, int count) {
+        for (int k = 0; k < count; ++k) {
+            const SheetCell cell = cat_cell_in_run(first_row, k);
+            cells.push_back({cell.column, cell.row - 1});
         }
     };
-    add_row(5, 4);
-    add_row(6, 2);
-    for (int r = 7; r <= 14; ++r) {
-        add_row(r, 4);
-    }
-    for (int r = 17; r <= 21; ++r) {
-        add_row(r, 4);
-    }
+    add_run(sit_first_row, sit_frames);
+    add_run(walk_first_row, walk_directions * walk_frames);
+    add_run(play_first_row, play_frames);
     return cells;
 }
 
-std::vector<Cell> coin_cells()
-{
-    std::vector<Cell> cells;
-    for (int c = 0; c < 9; ++c) {
-        cells.push_back({c, 0});
-    }
-    return cells;
-}
-
+// The art draws a cat's cells 32 pixels square, the button's and the coin's 16.
 std::vector<SheetCase> sheet_cases()
 {
-    return {
-        {"creme.png", 4, 21, 32, 32, cat_cells()}, {"mauschen.png", 4, 21, 32, 32, cat_cells()},
-        {"clown.png", 4, 21, 32, 32, cat_cells()}, {"buttons.png", 6, 3, 16, 16, {{2, 1}}},
-        {"coin.png", 9, 1, 16, 16, coin_cells()},
-    };
+    std::vector<SheetCase> sheets;
+    for (const Cat& cat : cats) {
+        sheets.push_back({cat.sheet, cat_grid.columns, cat_grid.rows, 32, 32, cat_cells()});
+    }
+    sheets.push_back({buttons_file,
+                      button_grid.columns,
+                      button_grid.rows,
+                      16,
+                      16,
+                      {{back_button_cell.column, back_button_cell.row - 1}}});
+    std::vector<Cell> coin;
+    for (int k = 0; k < coin_frames; ++k) {
+        coin.push_back({k, 0});
+    }
+    sheets.push_back({coin_file, coin_grid.columns, coin_grid.rows, 16, 16, coin});
+    return sheets;
 }
 
 // Lets gtest name a failing case by its file.
@@ -114,7 +114,11 @@ void PrintTo(const SheetCase& sheet, std::ostream* os) { *os << sheet.file; }
 
 std::vector<std::string> portrait_names()
 {
-    return {"tavro_pic.png", "maus_pic.png", "clown_pic.png"};
+    std::vector<std::string> names;
+    for (const Cat& cat : cats) {
+        names.emplace_back(cat.picture);
+    }
+    return names;
 }
 
 TEST(AssetFormats, MeadowIsLargeEnoughJpeg)

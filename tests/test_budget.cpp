@@ -4,14 +4,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "budget.hpp"
 #include "fixtures.hpp"
 #include "game.hpp"
 #include "image.hpp"
 #include "picture_file.hpp"
+#include "spritesheet.hpp"
 
 using namespace fixture;
 
@@ -72,7 +75,7 @@ TEST(Budget, RunsThatWouldCostMoreThanThePixelsAreNotKept)
     struct Case {
         int shown;    // pixels of each stretch that shows
         int hidden;   // pixels of the key colour after it
-        bool budget;  // a budget with just the pixels left, none for the runs
+        bool budget;  // a budget of just the pixels, none left for the runs
         bool kept;
     };
     const Rgba red{255, 0, 0, 255};
@@ -88,11 +91,9 @@ TEST(Budget, RunsThatWouldCostMoreThanThePixelsAreNotKept)
         SurfacePtr pixels = in_alpha_layout(*painted(w, h, [&](int x, int y) {
             return shows(x, y) ? red : Rgba{0, 0, 0, 255};
         }));
-        PictureBudget budget(std::uint64_t(w) * h * 4);
-        Charge charge;
-        if (c.budget) {
-            charge = budget.take(budget.left(), "graphics/p.png", "decode", "its pixels");
-        }
+        const std::uint64_t bytes = std::uint64_t(w) * h * 4;
+        PictureBudget budget(c.budget ? bytes : 2 * bytes);
+        Charge charge = budget.take(bytes, "graphics/p.png", "decode", "its pixels");
         const Image picture(std::move(pixels), black, true, std::move(charge));
         const std::string what = std::to_string(c.shown) + " shown, " + std::to_string(c.hidden) +
                                  " hidden" + (c.budget ? ", no budget left" : "");
@@ -164,6 +165,40 @@ TEST_F(BudgetOfTheRealArt, IsCountedWholeAndTwoCatsLiveAtThePeak)
     const std::string refusal = failure_of([&] { (void)start_up(window_layout, pictures); });
     EXPECT_TRUE(refusal.starts_with("cannot ") && refusal.find(" graphics/") != std::string::npos &&
                 refusal.ends_with(" MiB that the game's pictures may take"))
+        << refusal;
+}
+
+// No picture escapes the budget: one made without a charge is refused
+// outright, whoever makes it.
+TEST(Budget, NoPictureIsMadeWithoutACharge)
+{
+    EXPECT_THROW((void)Image(blank(4, 4), std::nullopt, false, Charge{}), std::logic_error);
+    EXPECT_THROW((void)SpriteSheet(blank(4, 4), window_layout, Charge{}), std::logic_error);
+    Charge moved = charge_for(*blank(4, 4));
+    const Charge taken = std::move(moved);
+    EXPECT_THROW((void)Image(blank(4, 4), black, true, std::move(moved)), std::logic_error)
+        << "a moved-from charge counts nothing";
+}
+
+// The score text is a picture like any other: drawn from the budget, and
+// refused in one line when the budget has nothing left for it.
+TEST_F(BudgetOfTheRealArt, TheScoreTextIsTakenFromTheBudget)
+{
+    GameState s = start_up(window_layout);
+    selection_press(s, cats[0].picture_center);
+    ASSERT_TRUE(s.play.game_active);
+    const RandomSource random = [](int low, int) { return low; };
+    PictureBudget& budget = *s.pictures.budget;
+    const std::uint64_t before = budget.taken();
+    (void)play_step(s, {}, random);
+    EXPECT_GE(budget.taken(), before + pixel_bytes(s.score_picture.picture)) << "its pixels";
+
+    // A longer text is due, with nothing left but the old text's bytes.
+    s.play.score = 123456789;
+    const Charge rest = budget.take(budget.left(), "everything else", "take", "the rest");
+    const std::string refusal = failure_of([&] { (void)play_step(s, {}, random); });
+    EXPECT_TRUE(refusal.starts_with("cannot draw text with graphics/" + std::string(font_file) +
+                                    ": its text of "))
         << refusal;
 }
 

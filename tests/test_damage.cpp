@@ -71,15 +71,15 @@ void copy_area(const SDL_Surface& from, SDL_Surface& to, const Rect& area)
 constexpr Size small_window{40, 30};
 
 struct Pictures {
-    Image ground = Image(in_alpha_layout(*solid(40, 30, {30, 120, 60, 255})));
+    Image ground = picture(in_alpha_layout(*solid(40, 30, {30, 120, 60, 255})));
     Image a = frame_of({200, 50, 50, 255}, {6, 4});
     Image a_again = frame_of({200, 50, 50, 255}, {6, 4});  // the same pixels, another picture
     Image b = frame_of({50, 50, 200, 255}, {5, 5});
     Image big = frame_of({220, 220, 40, 255}, {36, 28});
     // Half transparent: what shows through it depends on what lies beneath.
-    Image veil = Image(in_alpha_layout(*solid(10, 8, {255, 255, 255, 128})));
-    Image small_ground = Image(in_alpha_layout(*solid(40, 20, {30, 120, 60, 255})));
-    Image thin_ground = Image(in_alpha_layout(*solid(40, 30, {30, 120, 60, 200})));
+    Image veil = picture(in_alpha_layout(*solid(10, 8, {255, 255, 255, 128})));
+    Image small_ground = picture(in_alpha_layout(*solid(40, 20, {30, 120, 60, 255})));
+    Image thin_ground = picture(in_alpha_layout(*solid(40, 30, {30, 120, 60, 200})));
 };
 
 // ---- damage ----------------------------------------------------------------------
@@ -272,7 +272,7 @@ constexpr int identity_passes = 4000;
 
 // What the random player did, to show that every kind of pass came up.
 struct Seen {
-    std::array<int, 3> choices{};  // of each cat
+    std::array<int, cats.size()> choices{};  // of each cat
     int backs = 0;
     int pickups = 0;
     int wraps_left = 0;  // left the window at its left edge, and so on
@@ -343,7 +343,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
         Point mouse{percent(rng) * screen_width / 100, percent(rng) * screen_height / 100};
         const int press = steady > 0 ? 100 : percent(rng);
         if (press < 6) {
-            const std::size_t k = static_cast<std::size_t>(press % 3);
+            const std::size_t k = static_cast<std::size_t>(press) % cats.size();
             mouse = p.cat_pictures.at(k).rect.center();
             batch.push_back(mouse_down());
         } else if (press < 8) {
@@ -385,7 +385,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
                                                                                                : 0;
         seen.pickups += play.score - score_before;
         if (play.game_active && !was_active) {
-            for (std::size_t k = 0; k < 3; ++k) {
+            for (std::size_t k = 0; k < cats.size(); ++k) {
                 seen.choices.at(k) += p.cat_pictures.at(k).rect.contains(mouse) ? 1 : 0;
             }
         } else if (!play.game_active && was_active) {
@@ -398,7 +398,7 @@ TEST(Renderer, WhatReachesTheWindowIsTheWholeFrameAfterEveryPassOfRandomPlay)
             seen.wraps_bottom += cat_before.y - cat.y > screen_height / 2 ? 1 : 0;
         }
     }
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < cats.size(); ++k) {
         EXPECT_GT(seen.choices.at(k), 0) << "cat " << cats.at(k).sheet << " never chosen";
     }
     EXPECT_GT(seen.backs, 0);

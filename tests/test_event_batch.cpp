@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
+#include "bounds.hpp"
 #include "event_batch.hpp"
 #include "game_fixture.hpp"
 
@@ -29,6 +31,20 @@ TEST(EventBatch, PressesCountUpToTheFirstCloseRequest)
          true},
         {"the close request first", {of_type(SDL_QUIT), mouse_down()}, 0, true},
         {"two close requests", {mouse_down(), of_type(SDL_QUIT), of_type(SDL_QUIT)}, 1, true},
+        // One wheel event counts for a few presses at most, however far it goes.
+        {"a wheel step of the bound",
+         {wheel(0, max_presses_per_wheel_event)},
+         max_presses_per_wheel_event,
+         false},
+        {"a wheel step of thousands", {wheel(0, 5000)}, max_presses_per_wheel_event, false},
+        {"the farthest step down",
+         {wheel(0, std::numeric_limits<Sint32>::min())},
+         max_presses_per_wheel_event,
+         false},
+        {"two far steps",
+         {wheel(0, 5000), wheel(0, -5000)},
+         2 * max_presses_per_wheel_event,
+         false},
     };
     const KeySnapshot keys = KeySnapshot::with({4});
     for (const Case& c : cases) {

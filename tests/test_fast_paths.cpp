@@ -202,7 +202,7 @@ TEST(FastPaths, PreparedPicturesDrawLikeBlendingAndKeying)
             };
             const SurfacePtr plain = pixels();
             set_key(*plain, c.key);
-            const Image fast(pixels(), c.key);
+            const Image fast = picture(pixels(), c.key);
             const std::string where =
                 std::string(c.name) + " on " + SDL_GetPixelFormatName(screen_format);
 
@@ -221,12 +221,12 @@ TEST(FastPaths, PreparedPicturesDrawLikeBlendingAndKeying)
 // draws as it should.
 TEST(FastPaths, PreparedAgainOrEmptyIsHarmless)
 {
-    const Image once(in_alpha_layout(*painted(6, 5, stripes)));
+    const Image once = picture(in_alpha_layout(*painted(6, 5, stripes)));
     const Image again = once.resized({6, 5});
     const SurfacePtr plain = in_alpha_layout(*painted(6, 5, stripes));
     EXPECT_EQ(drawn_difference(again, *plain, {1, 1}), "");
 
-    const Image empty(blank(0, 3));
+    const Image empty = picture(blank(0, 3));
     EXPECT_EQ(empty.size(), (Size{0, 3}));
     const SurfacePtr target = patterned_screen(8, 8);
     const SurfacePtr untouched = patterned_screen(8, 8);
@@ -254,11 +254,11 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
     for (std::size_t k = 0; k < s.pictures.coin_frames.size(); ++k) {
         frames.push_back({"coin " + std::to_string(k), &s.pictures.coin_frames[k]});
     }
-    std::vector<CatSprites> cats;
-    for (const char* sheet : {"creme.png", "mauschen.png", "clown.png"}) {
-        cats.push_back(create_cat(sheet, window_layout, *s.pictures.budget));
-        const CatFrames& cat = cats.back().frames;
-        const std::string name = sheet;
+    std::vector<CatSprites> chosen;
+    for (const Cat& each : cats) {
+        chosen.push_back(create_cat(each.sheet, window_layout, *s.pictures.budget));
+        const CatFrames& cat = chosen.back().frames;
+        const std::string name = each.sheet;
         for (std::size_t d = 0; d < cat.walk.size(); ++d) {
             for (std::size_t k = 0; k < cat.walk[d].size(); ++k) {
                 frames.push_back({name + " walk " + std::to_string(d) + "." + std::to_string(k),
@@ -272,7 +272,7 @@ TEST_F(RealAssets, EveryCutFrameDrawsLikeBlendingAndKeying)
             frames.push_back({name + " play " + std::to_string(k), &cat.play[k]});
         }
     }
-    ASSERT_EQ(frames.size(), 1U + 9U + 3U * 58U);
+    ASSERT_EQ(frames.size(), 1 + coin_frames + cats.size() * cat_frames);
 
     for (const Named& f : frames) {
         // Cut frames are opaque everywhere, so none of them needs blending.
@@ -304,8 +304,8 @@ TEST_F(RealAssets, EveryScreenDrawsLikeBlendingAndKeying)
         set_key(*converted, key);
         return converted;
     };
-    plain[pictures.meadow.id()] = unprepared("grass_with_chicken.jpg", std::nullopt);
-    const SurfacePtr forest = unprepared("forst_for_cats.png", std::nullopt);
+    plain[pictures.meadow.id()] = unprepared(meadow_file, std::nullopt);
+    const SurfacePtr forest = unprepared(forest_file, std::nullopt);
     SurfacePtr stretched = blank(screen_width, screen_height, with_alpha(window_layout));
     SDL_SetSurfaceBlendMode(forest.get(), SDL_BLENDMODE_NONE);
     SDL_BlitScaled(forest.get(), nullptr, stretched.get(), nullptr);
@@ -459,8 +459,8 @@ TEST(FastPaths, CopiesDrawWhatSdlDraws)
                     make_opaque(*plain.pixels);
                     set_key(*plain.pixels, key);
                     SDL_SetSurfaceBlendMode(plain.pixels.get(), SDL_BLENDMODE_NONE);
-                    const Image prepared(std::move(fast.pixels), key,
-                                         true);  // runs, or the screen's layout
+                    const Image prepared = picture(std::move(fast.pixels), key,
+                                                   true);  // runs, or the screen's layout
                     const std::string what = std::string(SDL_GetPixelFormatName(screen_format)) +
                                              " " + std::to_string(size.w) + "x" +
                                              std::to_string(size.h) + " padding " +
@@ -563,7 +563,7 @@ TEST(FastPaths, EnlargingDrawsWhatSdlStretches)
 TEST(FastPaths, ResizingToAnySizeGivesSdlsColours)
 {
     for (const Size size : {Size{15, 6}, Size{14, 7}, Size{5, 2}, Size{7, 3}, Size{21, 9}}) {
-        const Image source(painted(7, 3, mottled));
+        const Image source = picture(painted(7, 3, mottled));
         const Image resized = source.resized(size);
         const SurfacePtr plain = painted(7, 3, mottled);
         SDL_SetSurfaceBlendMode(plain.get(), SDL_BLENDMODE_NONE);
@@ -582,7 +582,9 @@ TEST_F(RealAssets, TheKeptScoreTextDrawsLikeTheRenderedOne)
     const Font& font = s.pictures.score_font;
     for (const int score : {0, 7, 1234567890}) {
         const SurfacePtr rendered = font.render_solid(score_text(score), black);
-        const Image kept = text_picture(font.render_solid(score_text(score), black), window_layout);
+        SurfacePtr text = font.render_solid(score_text(score), black);
+        Charge charge = charge_for(*text);
+        const Image kept = text_picture(std::move(text), window_layout, std::move(charge));
         EXPECT_FALSE(blended(kept));
         EXPECT_NE(kept.runs(), nullptr) << "drawn by copying its runs";
         for (const Point p : {Point{700, 30}, Point{-40, -10}, Point{1276 - 50, 740 - 20}}) {

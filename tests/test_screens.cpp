@@ -10,9 +10,12 @@ using namespace fixture;
 
 namespace {
 
-constexpr Uint8 creme = 11;
-constexpr Uint8 mauschen = 22;
-constexpr Uint8 clown = 33;
+// Each cat's fixture sheet is painted in a blue of its own: 11 for the
+// first (creme), 22, 33, ...
+constexpr Uint8 sheet_blue(std::size_t k) { return static_cast<Uint8>(11 * (k + 1)); }
+constexpr Uint8 creme = sheet_blue(0);
+constexpr Uint8 mauschen = sheet_blue(1);
+constexpr Uint8 clown = sheet_blue(2);
 
 // Which fixture cat the state holds, by the colour of its first sit frame.
 Uint8 chosen_cat(const GameState& s) { return s.cat ? at(s.cat->sit.front(), 0, 0).b : 0; }
@@ -29,9 +32,9 @@ protected:
 
     void SetUp() override
     {
-        save_png(*cat_sheet(128, 672, creme), dir.graphics() / "creme.png");
-        save_png(*cat_sheet(128, 672, mauschen), dir.graphics() / "mauschen.png");
-        save_png(*cat_sheet(128, 672, clown), dir.graphics() / "clown.png");
+        for (std::size_t k = 0; k < cats.size(); ++k) {
+            save_png(*cat_sheet(128, 672, sheet_blue(k)), dir.graphics() / cats.at(k).sheet);
+        }
     }
 
     std::optional<Scene> pass(GameState& s, const std::vector<SDL_Event>& events, Point mouse,
@@ -55,8 +58,17 @@ protected:
     }
 };
 
-const Names selection_screen{"forest at 0,0", "tavro_pic.png at 500,450", "maus_pic.png at 300,520",
-                             "clown_pic.png at 700,500"};
+// The forest, then every cat's picture where the game's table puts it:
+// "tavro_pic.png at 500,450", "maus_pic.png at 300,520", "clown_pic.png at 700,500".
+const Names selection_screen = [] {
+    Names names{"forest at 0,0"};
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+        const Point at = start_picture_rects.at(k).top_left();
+        names.push_back(std::string(cats.at(k).picture) + " at " + std::to_string(at.x) + "," +
+                        std::to_string(at.y));
+    }
+    return names;
+}();
 
 }  // namespace
 
@@ -116,7 +128,7 @@ TEST_F(Screens, APressChoosesByRectangleInDrawingOrder)
 {
     struct Case {
         const char* what;
-        std::array<Rect, 3> rects;  // tavro, maus, clown
+        std::vector<Rect> rects;  // tavro, maus, clown
         Point mouse;
         int under_mouse;  // how many of the rectangles hold the mouse
         Uint8 cat;        // 0: nothing chosen
@@ -245,9 +257,9 @@ TEST_F(Screens, TheRenderedScreensShowTheirPicturesInOrder)
     const SurfacePtr screen = fixture::screen({1, 2, 3, 255});
     render(pass({}, {0, 0}).value(), *screen);
     EXPECT_EQ(at(*screen, 0, 0), forest_colour);
-    EXPECT_EQ(at(*screen, 500, 450), picture_colours[0]);
-    EXPECT_EQ(at(*screen, 499, 600), picture_colours[1]) << "maus over the forest";
-    EXPECT_EQ(at(*screen, 700, 550), picture_colours[2]);
+    EXPECT_EQ(at(*screen, 500, 450), picture_colour(0));
+    EXPECT_EQ(at(*screen, 499, 600), picture_colour(1)) << "maus over the forest";
+    EXPECT_EQ(at(*screen, 700, 550), picture_colour(2));
 
     render(pass({mouse_down()}, {600, 550}).value(), *screen);
     ASSERT_TRUE(state.play.game_active);

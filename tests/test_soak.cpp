@@ -24,11 +24,15 @@ constexpr int passes = 100'000;
 Point random_mouse(const GameState& s, std::mt19937& rng)
 {
     const StartupPictures& p = s.pictures;
-    const std::array<Rect, 4> targets{p.cat_pictures[0].rect, p.cat_pictures[1].rect,
-                                      p.cat_pictures[2].rect, p.back_button_rect};
-    std::uniform_int_distribution<int> pick(0, 5);
+    std::vector<Rect> targets;
+    for (const CatPicture& cat : p.cat_pictures) {
+        targets.push_back(cat.rect);
+    }
+    targets.push_back(p.back_button_rect);
+    const int count = static_cast<int>(targets.size());
+    std::uniform_int_distribution<int> pick(0, count + 1);
     const int k = pick(rng);
-    if (k >= 4) {
+    if (k >= count) {
         return {std::uniform_int_distribution<int>(-20, screen_width + 20)(rng),
                 std::uniform_int_distribution<int>(-20, screen_height + 20)(rng)};
     }
@@ -139,9 +143,9 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
             << "pass " << pass << ": coin at " << coin.x << "," << coin.y;
         if (play.game_active) {
             ASSERT_TRUE(state.cat) << "pass " << pass;
-            ASSERT_EQ(state.cat->walk.size(), 8U);
-            ASSERT_EQ(state.cat->play.size(), 20U);
-            ASSERT_EQ(state.cat->sit.size(), 6U);
+            ASSERT_EQ(state.cat->walk.size(), std::size_t{walk_directions});
+            ASSERT_EQ(state.cat->play.size(), std::size_t{play_frames});
+            ASSERT_EQ(state.cat->sit.size(), std::size_t{sit_frames});
             ASSERT_EQ(scene->size(), 5U) << "pass " << pass;
             // The wrap keeps the cat within a step of the window's edges.
             const Rect& r = play.cat_rect;
@@ -150,7 +154,7 @@ TEST(Soak, HundredThousandRandomPassesOnTheRealAssets)
                         r.top() >= -r.h - 2 * cat_speed && r.top() <= screen_height + 2 * cat_speed)
                 << "pass " << pass << ": cat at " << r.x << "," << r.y;
         } else {
-            ASSERT_EQ(scene->size(), 4U) << "pass " << pass;
+            ASSERT_EQ(scene->size(), 1 + cats.size()) << "pass " << pass;  // the forest, the cats
         }
     }
 

@@ -31,7 +31,8 @@ void expect_cut_from(const Image& frame, int x0, int y0, int scale)
 
 TEST(SpriteSheet, CellMathsLeavesTheLeftoverStripsOut)
 {
-    const SpriteSheet sheet(coordinate_sheet(130, 23), window_layout);  // 4 x 2 cells of 32 x 11
+    const SpriteSheet sheet =
+        sheet_of(coordinate_sheet(130, 23), window_layout);  // 4 x 2 cells of 32 x 11
     EXPECT_EQ(sheet.width, 130);
     EXPECT_EQ(sheet.height, 23);
 
@@ -54,7 +55,7 @@ TEST(SpriteSheet, CellMathsLeavesTheLeftoverStripsOut)
 // still cuts from them.
 TEST(SpriteSheet, KeepsTheSheetItIsMadeFrom)
 {
-    const SpriteSheet sheet(coordinate_sheet(64, 32), window_layout);
+    const SpriteSheet sheet = sheet_of(coordinate_sheet(64, 32), window_layout);
     // Pixels of the same size, made now, take the memory a lost sheet left.
     const SurfacePtr other = solid(64, 32, {9, 9, 9, 255});
     const Image frame = sheet.get_img({.frame = 1, .scale = 1, .frames_right = 2});
@@ -64,7 +65,7 @@ TEST(SpriteSheet, KeepsTheSheetItIsMadeFrom)
 
 TEST(SpriteSheet, ScaleMakesBlocksAndTrimCutsBothSides)
 {
-    const SpriteSheet sheet(coordinate_sheet(128, 20), window_layout);
+    const SpriteSheet sheet = sheet_of(coordinate_sheet(128, 20), window_layout);
 
     const Image big = sheet.get_img({.frame = 1, .scale = 5, .frames_right = 4});
     ASSERT_EQ(big.size(), (Size{160, 100}));
@@ -80,7 +81,8 @@ TEST(SpriteSheet, AlphaDarkensAndBlackIsTheKey)
 {
     // One row of test pixels, then a transparent rest.
     const Rgba pixels[] = {{200, 100, 50, 128}, {0, 0, 0, 255}, {1, 0, 0, 255}, {90, 90, 90, 0}};
-    const SpriteSheet sheet(painted(4, 1, [&](int x, int) { return pixels[x]; }), window_layout);
+    const SpriteSheet sheet =
+        sheet_of(painted(4, 1, [&](int x, int) { return pixels[x]; }), window_layout);
 
     const Image keyed = sheet.get_img({.frame = 0, .scale = 1, .frames_right = 1});
     EXPECT_EQ(keyed.color_key(), black);
@@ -104,7 +106,7 @@ TEST(SpriteSheet, AlphaDarkensAndBlackIsTheKey)
 
 TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 {
-    const SpriteSheet sheet(coordinate_sheet(64, 64), window_layout);
+    const SpriteSheet sheet = sheet_of(coordinate_sheet(64, 64), window_layout);
     for (const FrameCut cut :
          {FrameCut{.frame = 0, .scale = 2, .frames_right = 2, .frames_down = 2, .row = 0},
           FrameCut{.frame = 2, .scale = 1, .frames_right = 2},
@@ -120,7 +122,8 @@ TEST(SpriteSheet, CellsOutsideTheGridStayBlack)
 
 TEST(SpriteSheet, ArgumentsOutsideTheirRangeGiveEmptyFramesSafely)
 {
-    const SpriteSheet sheet(coordinate_sheet(3, 20), window_layout);  // smaller than a 4 x 21 grid
+    const SpriteSheet sheet =
+        sheet_of(coordinate_sheet(3, 20), window_layout);  // smaller than a 4 x 21 grid
     struct Case {
         const char* what;
         FrameCut cut;

@@ -11,6 +11,11 @@ tool's tavro-192.png and tavro-512.png. --out becomes a folder holding the
 site and nothing else; --zip, if given, the same folder as tavro-web/ in a
 zip file, each file dated as in --out.
 
+The game's three files are kept gzipped in the site, so that they come
+small from any server, one that compresses nothing too; the page unpacks
+them as they come (DecompressionStream), and {{name:size}} of each is its
+size unpacked, the bytes the page counts.
+
 Every file but index.html and sw.js is named with its content's hash
 (tavro.0123456789.wasm), so that a browser that kept one never shows a
 stale copy; index.html and sw.js keep their names (the page's address, the
@@ -20,6 +25,7 @@ what did not change.
 """
 
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -77,7 +83,10 @@ def make(game, page, icons):
         site[names[name]] = data
 
     for name in GAME_FILES:
-        add(name, read(os.path.join(game, name)))
+        data = read(os.path.join(game, name))
+        # The same bytes give the same file: no date in it.
+        add(name, gzip.compress(data, compresslevel=9, mtime=0))
+        sizes[name] = len(data)
     for name in ICONS:
         add(name, read(os.path.join(icons, name)))
 

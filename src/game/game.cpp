@@ -82,9 +82,10 @@ const ScorePicture& score_picture(GameState& state)
 {
     ScorePicture& score = state.score_picture;
     if (score.shows != state.play.score) {
-        score.picture = text_picture(
-            state.pictures.score_font.render_solid(score_text(state.play.score), black),
-            state.pictures.screen_format);
+        score.picture = Image();  // the old text's bytes back to the budget first
+        score.picture =
+            state.pictures.score_font.text(score_text(state.play.score), black,
+                                           state.pictures.screen_format, *state.pictures.budget);
         score.shows = state.play.score;
     }
     return score;
@@ -96,24 +97,24 @@ Font open_score_font(PictureBudget& budget)
 {
     // The score line must fit in the window: anything larger is not a score
     // a player can read, and would take memory out of all proportion.
-    return Font::open(asset_path("Pixeltype.ttf"), font_size, score_characters,
+    return Font::open(asset_path(font_file), font_size, score_characters,
                       {screen_width, screen_height}, budget);
 }
 
 Image read_meadow(Uint32 screen_format, PictureBudget& budget)
 {
-    return read_picture(asset_path("grass_with_chicken.jpg"), screen_format, budget);
+    return read_picture(asset_path(meadow_file), screen_format, budget);
 }
 
 Image read_forest(Uint32 screen_format, PictureBudget& budget)
 {
-    return read_picture(asset_path("forst_for_cats.png"), screen_format, budget)
+    return read_picture(asset_path(forest_file), screen_format, budget)
         .resized({screen_width, screen_height});
 }
 
-std::array<CatPicture, 3> read_cat_pictures(Uint32 screen_format, PictureBudget& budget)
+std::array<CatPicture, cats.size()> read_cat_pictures(Uint32 screen_format, PictureBudget& budget)
 {
-    std::array<CatPicture, 3> pictures;
+    std::array<CatPicture, cats.size()> pictures;
     for (const std::size_t k : cat_pictures_read_order) {
         Image picture = read_picture(asset_path(cats.at(k).picture), screen_format, budget, black);
         const Rect rect = Rect::from_center(picture.size(), cats.at(k).picture_center);
@@ -149,21 +150,16 @@ std::vector<Image> cut_coins(Uint32 screen_format, PictureBudget& budget)
 
 SheetCell cat_cell(const CatFrame& frame)
 {
-    // Frame k of a run of frames lies in row first_row + k / columns, column k % columns.
-    constexpr int columns = cat_cut.frames_right;
-    const auto in_run = [](int first_row, int k) {
-        return SheetCell{k % columns, first_row + k / columns};
-    };
     switch (frame.pose) {
     case Pose::walk:
-        return in_run(walk_first_row,
-                      static_cast<int>(frame.direction) * walk_frames + frame.index);
+        return cat_cell_in_run(walk_first_row,
+                               static_cast<int>(frame.direction) * walk_frames + frame.index);
     case Pose::sit:
-        return in_run(sit_first_row, frame.index);
+        return cat_cell_in_run(sit_first_row, frame.index);
     case Pose::play:
         break;
     }
-    return in_run(play_first_row, frame.index);
+    return cat_cell_in_run(play_first_row, frame.index);
 }
 
 GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes)
@@ -173,7 +169,7 @@ GameState start_up(Uint32 screen_format, std::uint64_t budget_bytes)
     Font score_font = open_score_font(*budget);
     Image meadow = read_meadow(screen_format, *budget);
     Image forest = read_forest(screen_format, *budget);
-    std::array<CatPicture, 3> cat_pictures = read_cat_pictures(screen_format, *budget);
+    std::array<CatPicture, cats.size()> cat_pictures = read_cat_pictures(screen_format, *budget);
     Image back_button = cut_back_button(screen_format, *budget);
     const Rect back_button_rect = Rect::from_top_left(back_button.size(), button_top_left);
     std::vector<Image> coin_frames = cut_coins(screen_format, *budget);

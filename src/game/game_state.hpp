@@ -12,6 +12,7 @@
 
 #include "animation.hpp"
 #include "budget.hpp"
+#include "facts.hpp"
 #include "font.hpp"
 #include "image.hpp"
 #include "play_state.hpp"
@@ -61,7 +62,7 @@ struct StartupPictures {
     Font score_font;           // the font of the score text
     Image meadow;              // the play screen's background
     Image forest;              // the selection screen's background, as large as the window
-    std::array<CatPicture, 3> cat_pictures;  // in the order of `cats` (game.hpp)
+    std::array<CatPicture, cats.size()> cat_pictures;  // in the order of `cats` (facts.hpp)
     Image back_button;
     Rect back_button_rect;
     std::vector<Image> coin_frames;  // the coin's turn, in order

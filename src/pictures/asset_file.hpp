@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "bounds.hpp"  // max_asset_bytes
 #include "budget.hpp"
-
-// No file the game opens comes anywhere near this; anything larger is not
-// art for this game and is refused before a byte of it is read.
-inline constexpr std::uintmax_t max_asset_bytes = 32 * 1024 * 1024;
 
 // The whole file, read once. Throws Failure ("cannot read <path>: ...") for a
 // missing or unreadable file, anything but a regular file, an empty file and

@@ -9,20 +9,17 @@
 #include <cstdint>
 #include <string>
 
+#include "bounds.hpp"  // max_pictures_time
+
 class PictureBudget;
 
-// The longest that the pictures of start-up may take to decode and prepare,
-// all of them together, and so the pictures of one cat choice: at most half
-// the 10 s that the game promises to show its first frame or its error line
-// in, whatever graphics/ holds, on a slow machine as well. Every file at its
-// slowest legal form takes 1 to 2 s here; the real art of start-up 0.05 s.
-inline constexpr std::chrono::milliseconds max_pictures_time{5000};
-
-// Bytes taken from a budget, given back when the charge goes. An empty charge
-// (the default) stands for memory that no budget counts.
+// Bytes taken from a budget, given back when the charge goes. Every picture
+// is made with one (Image, SpriteSheet): only a budget makes a counted
+// charge. An empty charge, what a moved-from one holds or a member before
+// its picture is made, counts nothing, and no picture may be made with it.
 class Charge {
 public:
-    Charge() = default;
+    Charge() = default;  // empty
     ~Charge() { give_back(); }
     Charge(Charge&& other) noexcept;
     Charge& operator=(Charge&& other) noexcept;
@@ -30,7 +27,7 @@ public:
     Charge& operator=(const Charge&) = delete;
 
     // More bytes for the same thing under the same name, from the same
-    // budget (nothing for an empty charge); throws Failure as take() does.
+    // budget (an empty charge for an empty one); throws Failure as take() does.
     [[nodiscard]] Charge another(std::uint64_t bytes, const std::string& verb,
                                  const std::string& what) const;
     // The same, or an empty charge when the budget has not that much left.

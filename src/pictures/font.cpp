@@ -143,11 +143,6 @@ bool keys_alike(const SDL_Surface& original, const SDL_Surface& copy)
 
 }  // namespace
 
-Font Font::open(const std::string& path, int size, const std::string& sample, Size largest)
-{
-    return from_bytes(read_asset(path), path, size, sample, largest);
-}
-
 Font Font::open(const std::string& path, int size, const std::string& sample, Size largest,
                 PictureBudget& budget)
 {
@@ -202,15 +197,27 @@ SurfacePtr Font::render_solid(const std::string& text, Color color) const
                 "cannot render text in " + path_);
 }
 
-Image text_picture(SurfacePtr rendered, Uint32 screen_format)
+Image Font::text(const std::string& text, Color color, Uint32 screen_format,
+                 PictureBudget& budget) const
+{
+    SurfacePtr rendered = render_solid(text, color);
+    const std::uint64_t w = static_cast<std::uint32_t>(rendered->w);
+    const std::uint64_t h = static_cast<std::uint32_t>(rendered->h);
+    Charge charge =
+        budget.take(w * h * 4, path_, "draw text with",
+                    "its text of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    return text_picture(std::move(rendered), screen_format, std::move(charge));
+}
+
+Image text_picture(SurfacePtr rendered, Uint32 screen_format, Charge charge)
 {
     if (rendered->format->BytesPerPixel == 1 && SDL_HasColorKey(rendered.get()) == SDL_TRUE) {
         SDL_ClearError();
         SurfacePtr copy = made(SDL_ConvertSurfaceFormat(rendered.get(), screen_format, 0),
                                "cannot convert a text");
         if (four_bytes_a_pixel(*copy) && copy->format->Amask == 0 && keys_alike(*rendered, *copy)) {
-            return Image(std::move(copy));
+            return {std::move(copy), std::nullopt, false, std::move(charge)};
         }
     }
-    return Image(std::move(rendered));
+    return {std::move(rendered), std::nullopt, false, std::move(charge)};
 }

@@ -20,11 +20,10 @@ public:
     // legibly within `largest`: every character of it must have a positive
     // advance and every one but the space some ink, each glyph, the line
     // height and the whole sample must fit in `largest` (which also bounds
-    // what rendering a text of those characters can cost).
-    static Font open(const std::string& path, int size, const std::string& sample, Size largest);
-    // The same, the file's bytes taken from `budget` while it is read, and the
-    // font's own (its bytes, FreeType's and SDL_ttf's, its glyphs drawn) for
-    // as long as it is open.
+    // what rendering a text of those characters can cost). The file's bytes
+    // are taken from `budget` while it is read, and the font's own (its
+    // bytes, FreeType's and SDL_ttf's, its glyphs drawn) for as long as it is
+    // open.
     static Font open(const std::string& path, int size, const std::string& sample, Size largest,
                      PictureBudget& budget);
     // The same for the bytes of a font file read already; `path` names it.
@@ -34,6 +33,10 @@ public:
     // Renders without antialiasing: 8 bits a pixel, glyph pixels in
     // `color`, the background keyed out.
     [[nodiscard]] SurfacePtr render_solid(const std::string& text, Color color) const;
+    // The same made a picture (text_picture), its pixels taken from `budget`:
+    // Failure("cannot draw text with <file>: ...") when they are not left.
+    [[nodiscard]] Image text(const std::string& text, Color color, Uint32 screen_format,
+                             PictureBudget& budget) const;
 
 private:
     Font() = default;
@@ -53,4 +56,5 @@ private:
 // background keyed out) made a picture: in the screen's own layout with the
 // same key, drawn by copying its runs, when that shows exactly the same
 // pixels (SDL looks each 8-bit pixel up in its palette); otherwise as it is.
-Image text_picture(SurfacePtr rendered, Uint32 screen_format);
+// `charge` holds its bytes on a budget: those of 32 bits a pixel, at most.
+Image text_picture(SurfacePtr rendered, Uint32 screen_format, Charge charge);

@@ -22,13 +22,10 @@
 #include <string_view>
 #include <vector>
 
-// How deeply a glyph may be made of other glyphs (real fonts nest 1 to 3
-// deep), how many glyphs may go into one glyph in all, counting every use,
-// and how many points and contours one glyph may have with all its parts.
-inline constexpr int max_glyph_depth = 8;
-inline constexpr std::uint32_t max_glyph_parts = 256;
-inline constexpr std::uint32_t max_glyph_points = 16384;
-inline constexpr std::uint32_t max_glyph_contours = 4096;
+#include "bounds.hpp"
+
+// The bounds of a glyph (max_glyph_depth, max_glyph_parts, max_glyph_points,
+// max_glyph_contours) are in bounds.hpp.
 
 // A character as a refusal names it: 's', '0', the space.
 std::string character_name(unsigned char c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,17 @@ void for_each_run(const SDL_Surface& s, Uint32 colour, Uint32 keyed, OnRun run)
     }
 }
 
+}  // namespace
+
+void require_counted(const Charge& charge)
+{
+    if (!charge.counted()) {
+        throw std::logic_error("a picture made without a charge on the picture budget");
+    }
+}
+
+namespace {
+
 // The identity of the next picture made. The one count that the whole run
 // shares, so that no two pictures ever have one identity; 64 bits never run
 // out (a picture a nanosecond would take five centuries).
@@ -59,9 +71,6 @@ bool may_keep_runs(std::uint64_t count, Size size, const Charge& charge, Charge&
 {
     if (count * sizeof(Run) > pixel_bytes(size.w, size.h)) {
         return false;
-    }
-    if (!charge.counted()) {
-        return true;
     }
     runs_charge = charge.another_if_left(count * sizeof(Run));
     return runs_charge.counted();
@@ -124,6 +133,7 @@ Image::Image(SurfacePtr pixels, std::optional<Color> key, bool opaque, Charge ch
     if (!surface_) {
         return;
     }
+    require_counted(charge_);
     id_ = next_picture_id();
     if (key) {
         SDL_Surface* s = surface_.get();

@@ -39,6 +39,9 @@ Uint32 with_alpha(Uint32 screen_format);
 // opaque black.
 SurfacePtr black_pixels(Size size, Uint32 screen_format);
 
+// Throws std::logic_error for an empty charge: pixels that no budget counts.
+void require_counted(const Charge& charge);
+
 // Sets every pixel's alpha to 255, colours untouched. Blending onto an
 // opaque picture must leave it opaque, but SDL's fast blend rounds the
 // alpha down a little (128 over 255 gives 253).
@@ -52,12 +55,12 @@ public:
     // by copying (the same picture as blending, only faster), a keyed one by
     // copying the runs of its pixels that are not the key colour. `opaque`
     // says that every alpha is known to be 255, so that nobody has to look.
-    // `charge` holds the pixels' bytes on a budget; the runs are taken from
-    // the same budget, and a keyed picture whose runs would take more than
-    // its pixels, or than the budget has left, keeps none (it is drawn the
-    // same, only slower).
-    explicit Image(SurfacePtr pixels, std::optional<Color> key = std::nullopt, bool opaque = false,
-                   Charge charge = {});
+    // `charge` holds the pixels' bytes on a budget, and must: a picture made
+    // with an empty charge is a fault of the code that makes it
+    // (std::logic_error). The runs are taken from the same budget, and a
+    // keyed picture whose runs would take more than its pixels, or than the
+    // budget has left, keeps none (it is drawn the same, only slower).
+    Image(SurfacePtr pixels, std::optional<Color> key, bool opaque, Charge charge);
 
     // A copy of the given size, nearest neighbour: every pixel of the copy
     // takes the colour of one pixel of this one. It keeps the key, the

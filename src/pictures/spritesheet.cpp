@@ -10,6 +10,7 @@ SpriteSheet::SpriteSheet(SurfacePtr sheet, Uint32 screen_format, Charge charge)
     : width(sheet->w), height(sheet->h), sheet_(std::move(sheet)), screen_format_(screen_format),
       charge_(std::move(charge))
 {
+    require_counted(charge_);
 }
 
 namespace {

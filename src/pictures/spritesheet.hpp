@@ -24,9 +24,10 @@ struct FrameCut {
 class SpriteSheet {
 public:
     // Takes the sheet's pixels, which it only reads, and their charge on a
-    // budget, which the frames are taken from too. `screen_format` is the
+    // budget (required, as for every picture: std::logic_error for an empty
+    // one), which the frames are taken from too. `screen_format` is the
     // window's layout: frames are made in its alpha version, ready to draw.
-    SpriteSheet(SurfacePtr sheet, Uint32 screen_format, Charge charge = {});
+    SpriteSheet(SurfacePtr sheet, Uint32 screen_format, Charge charge);
 
     // A new, fully opaque frame of (cell width - 2 * trim) * scale by
     // cell height * scale pixels, keyed with `color` when one is given.

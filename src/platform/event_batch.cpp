@@ -1,10 +1,12 @@
 #include "event_batch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
 
+#include "bounds.hpp"
 #include "per_platform.hpp"
 #include "present.hpp"
 #include "process.hpp"
@@ -15,8 +17,10 @@ int presses_in(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
         return 1;
     case SDL_MOUSEWHEEL:
-        // Each step of the vertical wheel is one press; horizontal steps are none.
-        return static_cast<int>(std::llabs(static_cast<long long>(event.wheel.y)));
+        // Each step of the vertical wheel is one press, up to the bound;
+        // horizontal steps are none.
+        return static_cast<int>(
+            std::min<long long>(std::llabs(event.wheel.y), max_presses_per_wheel_event));
     default:
         return 0;
     }

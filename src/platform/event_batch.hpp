@@ -11,7 +11,8 @@
 #include "rect.hpp"
 
 // How many presses an event counts for: one per mouse button, one per step
-// of the vertical wheel, none for anything else.
+// of the vertical wheel up to max_presses_per_wheel_event (bounds.hpp), none
+// for anything else.
 int presses_in(const SDL_Event& event);
 
 // Which keypad keys SDL's keyboard state holds. Scancodes name the physical

@@ -35,3 +35,7 @@ int wheel_steps(const SDL_MouseWheelEvent& wheel);
 
 // The mouse position in window pixels, given SDL's.
 Point pointer_position(Point sdl_mouse);
+
+// Where the game's back button is, in window pixels: in the browser, for the
+// page's own control beside the game that presses it; nothing on the desktop.
+void show_back_button(const Rect& button);

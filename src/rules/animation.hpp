@@ -4,11 +4,8 @@
 #include "play_state.hpp"
 
 inline constexpr int ticks_per_frame = 10;
-// The frames of each animation; every cat's sheet holds this many.
-inline constexpr int walk_directions = 8;
-inline constexpr int walk_frames = 4;  // a cycle, for each direction
-inline constexpr int sit_frames = 6;
-inline constexpr int play_frames = 20;
+// The frames of each animation, which every cat's sheet holds, are the
+// game's facts (facts.hpp): walk_directions, walk_frames, sit_frames, play_frames.
 inline constexpr int after_play_sit = 59;  // the count that shows the last, resting sit frame
 
 enum class Pose { walk, sit, play };

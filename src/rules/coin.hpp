@@ -5,7 +5,7 @@
 
 #include "play_state.hpp"
 
-inline constexpr int coin_frames = 9;  // the coin's turn, frame after frame
+// coin_frames, the frames of the coin's turn, is one of the game's facts (facts.hpp).
 inline constexpr int ticks_per_coin_frame = 10;
 inline constexpr int coin_spin_ticks = ticks_per_coin_frame * coin_frames - 1;  // one turn
 

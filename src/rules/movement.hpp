@@ -3,6 +3,7 @@
 
 #include "play_state.hpp"
 
-inline constexpr int cat_speed = 4;  // pixels a pass along each axis a key moves the cat
+// cat_speed, the pixels a pass along each axis that a key moves the cat, is
+// one of the game's facts (facts.hpp).
 
 void move_cat(PlayState& state, const KeySnapshot& pressed);

@@ -6,11 +6,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "facts.hpp"  // screen_width, screen_height: the field the cat walks on
 #include "rect.hpp"
-
-// The window, which is also the field the cat walks on.
-inline constexpr int screen_width = 1276;
-inline constexpr int screen_height = 740;
 
 // Which keypad keys 1 to 9 are held, taken once per play step.
 struct KeySnapshot {

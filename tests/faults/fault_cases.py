@@ -15,6 +15,7 @@ a cat's sheet. A new file that must keep working is one entry of a KEPT
 function, a new set of them one more function.
 """
 
+import math
 import os
 import random
 import re
@@ -22,20 +23,26 @@ import struct
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "reference"))
+import facts  # noqa: E402
 import hostile  # noqa: E402
 from hostile import png_chunk  # noqa: E402
+from xgame import Cut  # noqa: E402
+
+# The game's facts, from its headers (tools/reference/facts.py): its files,
+# its cuts and its bounds, which the cases and their expected lines are
+# worked out from.
+FACTS = facts.load()
+MIB = 1024 * 1024
 
 # The order in which the game reads its assets before the first screen.
-STARTUP_ORDER = [
-    "Pixeltype.ttf",
-    "grass_with_chicken.jpg",
-    "forst_for_cats.png",
-    "maus_pic.png",
-    "tavro_pic.png",
-    "clown_pic.png",
-    "buttons.png",
-    "coin.png",
-]
+STARTUP_ORDER = FACTS["startup_order"]
+# The cats' pictures among them, in the order they are read in.
+CAT_PICTURES = [FACTS["cats"][k]["picture"] for k in FACTS["cat_pictures_read_order"]]
+BUTTONS = FACTS["back_button"]["sheet"]
+COIN = FACTS["coin"]["sheet"]
 
 
 # ---- damage -------------------------------------------------------------------
@@ -119,30 +126,30 @@ def small_sheets(cut):
 # that names the file and gives the reason in full (faults.py holds the line
 # to the game's promise of time and memory too).
 
-MEADOW = "grass_with_chicken.jpg"
-FOREST = "forst_for_cats.png"
-FONT = "Pixeltype.ttf"
+MEADOW = FACTS["meadow"]
+FOREST = FACTS["forest"]
+FONT = FACTS["font"]["file"]
 BOMB_SIDE = 30000
 
-# The game's own table of where things stand and how its sheets are cut
-# (xgame.Layout), which some expected lines are worked out from: given by
-# faults.py (use_layout) before any case runs.
-LAYOUT = None
+# The game's bounds, and how its error lines give them.
+BOUNDS = FACTS["bounds"]
+PICTURE_LIMITS = (f"at most {BOUNDS['max_picture_side']} a side and "
+                  f"{BOUNDS['max_picture_pixels']} in all")
+FILE_LIMIT = f"at most {BOUNDS['max_asset_bytes'] // MIB} MiB"
+FRAMES_LIMIT_MIB = BOUNDS["max_frames_bytes"] // MIB
+SCANS_LIMIT = BOUNDS["max_jpeg_scans"]
+LARGEST_SIDE = math.isqrt(BOUNDS["max_picture_pixels"])  # of a square picture at the bound of pixels
+SCAN_BLOCKS_LIMIT = BOUNDS["max_jpeg_scan_blocks"]
+ARITHMETIC_LIMIT = f"{BOUNDS['max_arithmetic_jpeg_bytes'] // MIB} MiB"
+BUDGET_MIB = BOUNDS["picture_budget_bytes"] // MIB  # of all pictures together
+SCREEN_W, SCREEN_H = FACTS["screen"]  # what the score font must fit in
 
-
-def use_layout(layout):
-    global LAYOUT
-    LAYOUT = layout
-
-# The game's bounds, as its error lines give them.
-PICTURE_LIMITS = "at most 16384 a side and 16777216 in all"
-FILE_LIMIT = "at most 32 MiB"
-FRAMES_LIMIT_MIB = 64
-SCANS_LIMIT = 100
-LARGEST_SIDE = 4096  # of a square picture at the bound of pixels
-SCAN_BLOCKS_LIMIT = SCANS_LIMIT * LARGEST_SIDE * LARGEST_SIDE // 64
-ARITHMETIC_LIMIT = "8 MiB"
-BUDGET_MIB = 192  # of all pictures together
+# How the cats' sheets and the coin's are cut, and into how many frames.
+CAT_CUT = Cut(*FACTS["cat_frames"]["grid"], FACTS["cat_frames"]["scale"])
+CAT_FRAME_COUNT = (len(FACTS["cat_frames"]["sit"]) + len(FACTS["cat_frames"]["play"]) +
+                   sum(len(cycle) for cycle in FACTS["cat_frames"]["walk"]))
+COIN_CUT = Cut(*FACTS["coin"]["grid"], FACTS["coin"]["scale"])
+COIN_FRAME_COUNT = len(FACTS["coin"]["cells"])
 
 
 class Hostile:
@@ -185,11 +192,10 @@ def too_large_picture(w, h):
                                     f"{PICTURE_LIMITS})"))
 
 
-def frames_refusal(frames, sheet_size):
-    """The refusal of a sheet whose frames would be too large; frames(layout)
-    gives the sheet's grid and how many frames the game cuts from it."""
+def frames_refusal(cut, count, sheet_size):
+    """The refusal of a sheet of `sheet_size` whose `count` frames, cut as
+    `cut` says, would be too large."""
     def reason(name):
-        cut, count = frames(LAYOUT)
         fw, fh = cut.frame_size(sheet_size)
         mib = fw * fh * 4 * count // (1024 * 1024)
         return re.escape(f"cannot cut graphics/{name}: its {count} frames of {fw} x {fh} "
@@ -237,10 +243,10 @@ HOSTILE = {
                 too_large_picture(G, G), startup=(FOREST,)),
         Hostile(f"a palette PNG of {G} x {G}",
                 put(lambda p, g: hostile.uniform_png(G, G, hostile.PALETTE)),
-                too_large_picture(G, G), startup=("maus_pic.png",)),
+                too_large_picture(G, G), startup=(CAT_PICTURES[0],)),
         Hostile("a PNG of 20000 x 20000",
                 put(lambda p, g: hostile.uniform_png(20000, 20000, hostile.RGB)),
-                too_large_picture(20000, 20000), startup=("buttons.png",)),
+                too_large_picture(20000, 20000), startup=(BUTTONS,)),
         Hostile("a JPEG header of 16000 x 16000",
                 put(lambda p, g: hostile.jpeg_header_claiming(intact(g, MEADOW), 16000, 16000)),
                 too_large_picture(16000, 16000), startup=(MEADOW,)),
@@ -257,13 +263,11 @@ HOSTILE = {
                 too_large_picture(4000, 8400)),
         Hostile("a 1024 x 4200 sheet",
                 put(lambda p, g: hostile.uniform_png(1024, 4200, hostile.RGBA)),
-                frames_refusal(lambda layout: (layout.cat_cut, layout.cat_frame_count),
-                               (1024, 4200))),
+                frames_refusal(CAT_CUT, CAT_FRAME_COUNT, (1024, 4200))),
         Hostile("a 2048 x 4200 coin sheet",
                 put(lambda p, g: hostile.uniform_png(2048, 4200, hostile.RGBA)),
-                frames_refusal(lambda layout: (layout.coin_cut, len(layout.coin_cells)),
-                               (2048, 4200)),
-                startup=("coin.png",), sheet=False),
+                frames_refusal(COIN_CUT, COIN_FRAME_COUNT, (2048, 4200)),
+                startup=(COIN,), sheet=False),
     ],
     "cut-jpeg": [
         Hostile("the meadow cut in half, FF D9 after it",
@@ -353,24 +357,24 @@ HOSTILE["scans"] = [
 # window: drawing them would take memory out of all proportion.
 HOSTILE["fonts-extreme"] = [
     Hostile("the font with 16 units per em", changed_font((b"head", 18, ">H", 16)),
-            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"),
+            font_refusal(rf"its lines would be \d+ pixels high \(at most {SCREEN_H}\)"),
             startup=(FONT,), sheet=False),
     Hostile("the font with every advance 65535",
             put(lambda p, g: hostile.with_advances(intact(g, FONT), 65535)),
-            font_refusal(r"its glyph for 's' would take \d+ x \d+ pixels \(at most 1276 x 740\)"),
+            font_refusal(rf"its glyph for 's' would take \d+ x \d+ pixels \(at most {SCREEN_W} x {SCREEN_H}\)"),
             startup=(FONT,), sheet=False),
     Hostile("the font with 16 units per em and every advance 65535",
             put(lambda p, g: hostile.patch_table(hostile.with_advances(intact(g, FONT), 65535),
                                                  b"head", 18, ">H", 16)),
-            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
+            font_refusal(rf"its lines would be \d+ pixels high \(at most {SCREEN_H}\)"), startup=(FONT,), sheet=False),
     Hostile("the font with 16 units per em and the largest ascender and descender",
             changed_font((b"head", 18, ">H", 16), (b"hhea", 4, ">hh", 32767, -32768),
                          (b"OS/2", 68, ">hh", 32767, -32768), (b"OS/2", 74, ">HH", 65535, 65535)),
-            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
+            font_refusal(rf"its lines would be \d+ pixels high \(at most {SCREEN_H}\)"), startup=(FONT,), sheet=False),
     Hostile("the font with the largest ascender and descender",
             changed_font((b"hhea", 4, ">hh", 32767, -32768), (b"OS/2", 68, ">hh", 32767, -32768),
                          (b"OS/2", 74, ">HH", 65535, 65535)),
-            font_refusal(r"its lines would be \d+ pixels high \(at most 740\)"), startup=(FONT,), sheet=False),
+            font_refusal(rf"its lines would be \d+ pixels high \(at most {SCREEN_H}\)"), startup=(FONT,), sheet=False),
 ]
 
 
@@ -379,7 +383,7 @@ HOSTILE["fonts-extreme"] = [
 # (16000) or takes many seconds (15000), and CFF2 outlines with a huge index
 # of subroutines. The game draws only TrueType outlines nested at most
 # FONT_DEPTH_LIMIT deep, from a font of its own (src/pictures/font_subset.*).
-FONT_DEPTH_LIMIT = 8
+FONT_DEPTH_LIMIT = BOUNDS["max_glyph_depth"]
 HOSTILE["font-programs"] = [
     *(Hostile(f"a font whose '0' is a composite glyph nested {depth} deep",
               put(lambda p, g, depth=depth: hostile.deep_composite_font(g, depth)),
@@ -450,10 +454,6 @@ KEPT = {"good": kept_layouts, "good-chunks": kept_chunks, "good-scans": kept_sca
 # memory), and
 # whatever fits keeps working.
 
-MIB = 1024 * 1024
-CAT_PICTURES = ["maus_pic.png", "tavro_pic.png", "clown_pic.png"]  # the order they are read in
-BUTTONS = "buttons.png"
-COIN = "coin.png"
 
 
 def budget_refusal(verb, what):
@@ -467,7 +467,7 @@ LARGEST_PIXELS_REFUSED = budget_refusal("decode", f"its {S} x {S} pixels")
 
 def coin_sheet_at_bound():
     """The coin's sheet, LARGEST_SIDE wide, as high as its frames may be."""
-    cut, frames = LAYOUT.coin_cut, len(LAYOUT.coin_cells)
+    cut, frames = COIN_CUT, COIN_FRAME_COUNT
     frame_w = S // cut.columns * cut.scale
     height = FRAMES_LIMIT_MIB * MIB // (frames * frame_w * cut.scale * 4) * cut.rows
     return hostile.uniform_png(S, height, hostile.RGBA, rows_per_unit=1)
@@ -476,7 +476,7 @@ def coin_sheet_at_bound():
 def font_at_bound(graphics):
     """The intact font followed by zeros up to the bound of every file."""
     font = intact(graphics, FONT)
-    return font + b"\0" * (32 * MIB - len(font))
+    return font + b"\0" * (BOUNDS["max_asset_bytes"] - len(font))
 
 
 def files_at_bound(graphics, font=True):
@@ -494,7 +494,7 @@ def files_at_bound(graphics, font=True):
     return files
 
 
-STARTUP_TIME_S = 5.0  # that the pictures of start-up, or of a choice, may take together
+STARTUP_TIME_S = BOUNDS["max_pictures_time_ms"] / 1000  # that the pictures of start-up, or of a choice, may take together
 
 
 def time_up(what):
@@ -506,9 +506,9 @@ def time_up(what):
 STARTUP_TIME_UP = time_up("start-up")
 
 
-def slow_png(width=1276, height=740):
+def slow_png(width=SCREEN_W, height=SCREEN_H):
     """A legal PNG of a file's largest size that takes long to decode."""
-    return hostile.slow_deflate_png(width, height, 32 * MIB - 4096)
+    return hostile.slow_deflate_png(width, height, BOUNDS["max_asset_bytes"] - 4096)
 
 
 def slowest_pictures():
@@ -526,17 +526,17 @@ def budget_startup(graphics):
     # Each picture of 64 MiB: the meadow, the mouse's picture and the forest
     # while it is resized to the window fit; the next one does not.
     return [
-        (f"the meadow, the forest and the three cat pictures at {S} x {S}, each legal alone",
-         largest, "tavro_pic.png", LARGEST_PIXELS_REFUSED),
-        (f"the three cat pictures as {S} x {S} black-and-red checkerboards",
-         {name: hostile.checkerboard_png(S) for name in CAT_PICTURES}, "clown_pic.png",
+        (f"the meadow, the forest and the cat pictures at {S} x {S}, each legal alone",
+         largest, CAT_PICTURES[1], LARGEST_PIXELS_REFUSED),
+        (f"the cat pictures as {S} x {S} black-and-red checkerboards",
+         {name: hostile.checkerboard_png(S) for name in CAT_PICTURES}, CAT_PICTURES[2],
          LARGEST_PIXELS_REFUSED),
         # The font keeps only what draws the score, not its file of 32 MiB:
         # the same picture as without it is the one that does not fit.
-        ("every start-up file at its bound at once", files_at_bound(graphics), "tavro_pic.png",
+        ("every start-up file at its bound at once", files_at_bound(graphics), CAT_PICTURES[1],
          LARGEST_PIXELS_REFUSED),
         ("every start-up file but the font at its bound at once",
-         files_at_bound(graphics, font=False), "tavro_pic.png", LARGEST_PIXELS_REFUSED),
+         files_at_bound(graphics, font=False), CAT_PICTURES[1], LARGEST_PIXELS_REFUSED),
         # Each alone decodes in 1 to 2 s, all together would take over 10:
         # the one that is being decoded when the time of start-up is up.
         ("every picture of start-up at its slowest at once: the costliest JPEG, and PNGs whose "
@@ -557,11 +557,11 @@ STOP_SIGNALS = ["SIGTERM", "SIGINT"]
 # number), or a pipe whose reader is gone, which would raise SIGPIPE.
 STDERR_STATES = ["closed", "closed with stdin and stdout", "broken"]
 # Start-ups that end in a line, and the status: the first file and the last.
-STDERR_FAILURES = [(FONT, "missing"), ("coin.png", "missing")]
+STDERR_FAILURES = [(STARTUP_ORDER[0], "missing"), (STARTUP_ORDER[-1], "missing")]
 
 # A start-up file that something swaps, again and again while the game
 # starts, for a FIFO that nothing writes to; a file read after it is
 # missing, so that a start that read it whole ends with a line too.
 SWAPPED_FILE = FONT
-MISSING_AFTER_IT = "coin.png"
+MISSING_AFTER_IT = COIN
 SWAPPED_STARTS = 50

@@ -24,9 +24,9 @@ Groups (each one CTest test, so they run in parallel):
                  screen is drawn: exit status 0, stderr empty
   no-display     no X server to reach (DISPLAY unset, or naming a display with
                  no server): exit status 1, one line about the window
-  sheet-creme, sheet-mauschen, sheet-clown
-                 the cat's sheet damaged in every way of DAMAGES; the game
-                 starts, and fails only when the cat's picture is clicked
+  sheet-CAT      for each cat of the game's facts, its sheet damaged in every
+                 way of DAMAGES; the game starts, and fails only when the
+                 cat's picture is clicked
   small-sheet    sheets smaller than their grid: choosing the cat, walking it
                  and closing the game still ends with exit status 0
   valgrind       a short scripted session under valgrind's memcheck: choose a
@@ -87,7 +87,7 @@ from xgame import Failure, describe_status  # noqa: E402
 import hostile  # noqa: E402
 from hostile import png_bytes  # noqa: E402
 from fault_cases import (DAMAGES, HOSTILE, KEPT, STARTUP_ORDER, CAT_PICTURES,  # noqa: E402
-                         use_layout, FOREST, SIGNAL_S, STOP_SIGNALS, STDERR_STATES,
+                         FACTS, FOREST, SIGNAL_S, STOP_SIGNALS, STDERR_STATES,
                          STDERR_FAILURES, SWAPPED_FILE, MISSING_AFTER_IT, SWAPPED_STARTS,
                          slow_png,
                          FRAMES_LIMIT_MIB, MEADOW, MIB, S, budget_refusal, budget_startup,
@@ -275,7 +275,7 @@ def small_sheet_cases(run):
             return "chosen, walked, SIGTERM: exit status 0, stderr empty"
         return lambda: run.on_display(body, prepare=prepare)
     cats = list(run.layout.cats.values())
-    return [(f"{cats[i % 3].sheet} as a {w} x {h} PNG", make((w, h), cats[i % 3]))
+    return [(f"{cats[i % len(cats)].sheet} as a {w} x {h} PNG", make((w, h), cats[i % len(cats)]))
             for i, (w, h) in enumerate(small_sheets(run.layout.cat_cut))]
 
 
@@ -418,8 +418,8 @@ def hostile_sheet_cases(kind):
     def cases(run):
         cats = list(run.layout.cats.values())
         items = [item for item in HOSTILE[kind] if item.sheet]
-        return [(f"{cats[n % 3].sheet} as {item.label}, picture clicked",
-                 make(run, item, cats[n % 3])) for n, item in enumerate(items)]
+        return [(f"{cats[n % len(cats)].sheet} as {item.label}, picture clicked",
+                 make(run, item, cats[n % len(cats)])) for n, item in enumerate(items)]
     return cases
 
 def steady_screen(game):
@@ -532,10 +532,13 @@ def budget_picture_cases(run):
     take more than their pixels, are not kept: they are drawn all the same."""
     layout = run.layout
     red = (255, 0, 0)
+    # The pictures of the first two cats drawn, and those drawn over them.
+    cats = list(layout.cats.values())
+    boards, above = cats[:2], [cat.picture_rect for cat in cats[2:]]
 
     def prepare(work):
-        for name in ("tavro_pic.png", "maus_pic.png"):
-            with open(work.graphics(name), "wb") as f:
+        for cat in boards:
+            with open(work.graphics(cat.picture), "wb") as f:
                 f.write(hostile.checkerboard_png(S))
 
     def body(game):
@@ -544,10 +547,12 @@ def budget_picture_cases(run):
         said = within_promise(game, started, "the selection screen")
         # Both checkerboards are centred on even points and 4096 wide, so red
         # stands wherever x + y is even, the forest everywhere else but under
-        # the clown's picture, which is drawn over them.
-        clown = layout.cats["clown"].picture_rect
+        # the pictures drawn over them (the clown's).
+        if any(c % 2 for cat in boards for c in cat.centre):
+            raise Failure("a checkerboard is not centred on an even point")
         wrong = [(x, y) for y in range(0, layout.height, 7) for x in range(0, layout.width, 5)
-                 if not xgame.inside(clown, (x, y)) and ((x + y) % 2 == 0) != (shot.pixel(x, y) == red)]
+                 if not any(xgame.inside(r, (x, y)) for r in above)
+                 and ((x + y) % 2 == 0) != (shot.pixel(x, y) == red)]
         if wrong:
             raise Failure(f"{len(wrong)} pixels of the checkerboards wrong, the first at {wrong[0]}")
         game.click(layout.cats["clown"].centre)
@@ -570,7 +575,7 @@ def budget_picture_cases(run):
         said = within_promise(game, started, f"{said}, the play screen")
         check_clean_exit(game.work, game.terminate())
         return f"{said}, exit status 0"
-    return [(f"the cats' and the mouse's pictures as {S} x {S} checkerboards",
+    return [(f"{boards[0].picture} and {boards[1].picture} as {S} x {S} checkerboards",
              lambda: run.on_display(body, prepare=prepare)),
             ("every start-up file but the font and the cat pictures at its bound at once",
              lambda: run.on_display(plays, prepare=at_bound))]
@@ -842,9 +847,7 @@ GROUPS = {
     "startup-order": order_cases,
     "startup-good": good_cases,
     "no-display": no_display_cases,
-    "sheet-creme": sheet_cases("creme"),
-    "sheet-mauschen": sheet_cases("mauschen"),
-    "sheet-clown": sheet_cases("clown"),
+    **{f"sheet-{cat['name']}": sheet_cases(cat["name"]) for cat in FACTS["cats"]},
     "small-sheet": small_sheet_cases,
     "valgrind": valgrind_cases,
     **{f"hostile-{kind}": hostile_startup_cases(kind) for kind in HOSTILE},
@@ -875,7 +878,6 @@ def main():
     xgame.install_signal_handlers()
     source_dir = os.path.abspath(args.source_dir)
     layout = xgame.Layout(args.reference, os.path.join(source_dir, "graphics"))
-    use_layout(layout)
     run = Run(os.path.abspath(args.tavro), source_dir, layout,
               args.suppressions and os.path.abspath(args.suppressions))
     failures = 0

@@ -21,8 +21,9 @@ What it does, in one place:
     SIGTERM (SDL's close request) or the window's own close request, and the
     exit status.
   - Layout: where the game places things and which cells of its sheets it
-    cuts, read from the game's own table (`tavro_reference layout`), and the
-    sizes of the art, read from the asset files.
+    cuts, read from the game's facts (`tavro_reference facts`, through
+    tools/reference/facts.py), and the sizes of the art, read from the asset
+    files.
 
 Every process started here is tracked by its process id and killed when the
 caller ends, also when CTest ends it with SIGTERM (see install_signal_handlers)
@@ -32,7 +33,6 @@ or kills it outright (the children die with their parent).
 import atexit
 import contextlib
 import ctypes
-import json
 import os
 import select
 import shutil
@@ -42,6 +42,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                                "reference"))
+import facts as game_facts  # noqa: E402
 
 # ---- timings -----------------------------------------------------------------------
 # Generous: CI may be a loaded 2-core machine. None of them is a wait by itself;
@@ -186,18 +191,16 @@ class Cat:
 class Layout:
     """Where the game puts things and how it cuts its sheets, in window
     pixels and sheet cells (column from 0, row from 1): all of it from the
-    game's own table (`tavro_reference layout`), sizes of the art from
-    graphics/."""
+    game's facts (`reference facts`; with no reference, the headers compiled,
+    or the facts given as a dict), sizes of the art from graphics/."""
 
-    def __init__(self, reference, graphics):
-        try:
-            done = subprocess.run([reference, "layout"], capture_output=True, text=True,
-                                  timeout=TOOL_S)
-        except (OSError, subprocess.TimeoutExpired) as e:
-            raise Failure(f"{reference} layout: {e}")
-        if done.returncode != 0:
-            raise Failure(f"{reference} layout failed: {done.stderr.strip()}")
-        data = json.loads(done.stdout)
+    def __init__(self, reference, graphics, facts=None):
+        if facts is None:
+            try:
+                facts = game_facts.load(reference)
+            except game_facts.FactsError as e:
+                raise Failure(str(e))
+        data = self.facts = facts
 
         def point(value):
             return tuple(value)
@@ -210,20 +213,26 @@ class Layout:
         self.size = point(data["screen"])
         self.width, self.height = self.size
         self.frame_rate = data["frame_rate"]
-        self.font_size = data["font_size"]
+        self.font_file = data["font"]["file"]
+        self.font_size = data["font"]["size"]
         self.speed = data["speed"]
+        self.meadow = data["meadow"]
+        self.forest = data["forest"]
+        self.startup_order = data["startup_order"]  # every file start-up reads, in order
+        self.bounds = data["bounds"]
         self.button_top_left = point(data["button_top_left"])
         self.coin_start = point(data["coin_start"])
         self.cat_start = point(data["cat_start"])
         self.score_place = point(data["score_place"])
         # In drawing order on the selection screen, which is also the order in
         # which a press is tested against the pictures. A cat is called by its
-        # sheet's name.
+        # name (its sheet's, without .png).
         self.cats = {}
         for cat in data["cats"]:
-            name = os.path.splitext(cat["sheet"])[0]
-            self.cats[name] = Cat(name, cat["sheet"], cat["picture"],
-                                  point(cat["picture_center"]))
+            self.cats[cat["name"]] = Cat(cat["name"], cat["sheet"], cat["picture"],
+                                         point(cat["picture_center"]))
+        self.cat_pictures_in_read_order = [data["cats"][k]["picture"]
+                                           for k in data["cat_pictures_read_order"]]
         button = data["back_button"]
         self.button_sheet = button["sheet"]
         self.button_cut = cut(button)
@@ -248,7 +257,8 @@ class Layout:
                             *self.button_cut.frame_size(art(self.button_sheet)))
         self.coin_size = self.coin_cut.frame_size(art(self.coin_sheet))
         self.coin_start_rect = from_center(self.coin_size, self.coin_start)
-        self.cat_size = self.cat_cut.frame_size(art(self.cats["creme"].sheet))
+        # Every cat's sheet is cut alike: the first one's frames are every cat's size.
+        self.cat_size = self.cat_cut.frame_size(art(next(iter(self.cats.values())).sheet))
         self.cat_start_rect = from_center(self.cat_size, self.cat_start)
 
     def button_centre(self):

@@ -626,9 +626,9 @@ def ends_with_one_line(g, wanted):
     print(f"ended with status 1: {lines[0]}")
 
 
-def damage_the_forest(work):
+def damage_the_forest(work, layout):
     """The selection screen's picture cut in half: a PNG whose pixels end early."""
-    path = work.graphics("forst_for_cats.png")
+    path = work.graphics(layout.forest)
     with open(path, "rb") as f:
         data = f.read()
     with open(path, "wb") as f:
@@ -636,7 +636,8 @@ def damage_the_forest(work):
 
 
 def ending_damaged_asset(g):
-    ends_with_one_line(g, lambda line: line.startswith("tavro: ") and "forst_for_cats.png" in line)
+    forest = g.layout.forest
+    ends_with_one_line(g, lambda line: line.startswith("tavro: ") and forest in line)
 
 
 def ending_display_lost(g):
@@ -667,7 +668,8 @@ def ending_no_renderer(g):
     ends_with_one_line(g, names_it)
 
 
-# name: (what to do to the working directory, the environment it adds, the check)
+# name: (what to do to the working directory, given the layout; the environment
+# it adds; the check)
 ENDINGS = {
     "damaged_asset": (damage_the_forest, None, ending_damaged_asset),
     "display_lost": (None, None, ending_display_lost),
@@ -677,9 +679,6 @@ ENDINGS = {
 
 SCENARIOS = {
     "window": scenario_window,
-    "choose_creme": choose_scenario("creme"),
-    "choose_mauschen": choose_scenario("mauschen"),
-    "choose_clown": choose_scenario("clown"),
     "click_outside": scenario_click_outside,
     "keypad": scenario_keypad,
     "other_keys": scenario_other_keys,
@@ -694,7 +693,8 @@ def play(args, layout, assets, scenario):
     """One game in its own session and working directory: the scenario, then
     SIGTERM, which must end it with status 0, nothing on stderr and no file
     created or changed. A scenario of ENDINGS ends the game itself."""
-    prepare, extra_env, ending = ENDINGS.get(args.scenario, (None, None, None))
+    damage, extra_env, ending = ENDINGS.get(args.scenario, (None, None, None))
+    prepare = None if damage is None else (lambda work: damage(work, layout))
     with xgame.session([args.game], layout.size, graphics=args.graphics, prepare=prepare,
                        kind=args.session, env=extra_env) as game:
         g = Player(game, layout, assets, args.icon)
@@ -713,7 +713,8 @@ def play(args, layout, assets, scenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("scenario", choices=sorted([*SCENARIOS, *ENDINGS]))
+    parser.add_argument("scenario", help="one of " + ", ".join(sorted([*SCENARIOS, *ENDINGS])) +
+                        ", or choose_CAT for any cat of the game's facts")
     parser.add_argument("--game", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--graphics", required=True)
@@ -733,9 +734,13 @@ def main():
     started = time.monotonic()
     try:
         layout = xgame.Layout(args.reference, args.graphics)
+        scenarios = {**SCENARIOS, **{f"choose_{name}": choose_scenario(name) for name in layout.cats}}
+        if args.scenario not in scenarios and args.scenario not in ENDINGS:
+            raise Failure(f"no scenario {args.scenario!r}: the scenarios are "
+                          f"{', '.join(sorted([*scenarios, *ENDINGS]))}")
         with tempfile.TemporaryDirectory(prefix="tavro-reference-") as scratch:
             assets = Assets(layout, args.graphics, args.reference, scratch)
-            play(args, layout, assets, SCENARIOS.get(args.scenario))
+            play(args, layout, assets, scenarios.get(args.scenario))
             if args.scenario == "close":
                 # The close request from the play screen as well.
                 def from_play(g):

@@ -26,6 +26,7 @@ import socket
 import tempfile
 import sys
 import threading
+import time
 import urllib.request
 
 from PIL import Image
@@ -65,6 +66,13 @@ PAGE_HOOKS = r"""
     () => probe.visibility.push([document.visibilityState, performance.now()]));
   addEventListener("error", (e) => probe.errors.push(String(e.message)));
   addEventListener("unhandledrejection", (e) => probe.errors.push(String(e.reason)));
+  // Every key event as the page left it: [type, code, whether its default
+  // was prevented], read once it has been dispatched.
+  probe.keys = [];
+  for (const type of ["keydown", "keyup"]) {
+    addEventListener(type, (e) => probe.keys.push(e), { capture: true });
+  }
+  probe.keyLog = () => probe.keys.map((e) => [e.type, e.code, e.defaultPrevented]);
 })();
 """
 
@@ -153,19 +161,43 @@ def answers(url):
 class Server:
     """A static file server for `root` on 127.0.0.1, on a free port or the one
     given. With `compress` it sends the game's code and art gzipped, as many
-    servers do, with the compressed size as Content-Length."""
+    servers do, with the compressed size as Content-Length.
+
+    It counts what it sends (sent: [(path, status, body bytes)]), can send
+    slowly (`rate` bytes a second after `latency_ms` for each request, as a
+    slow link would) and can misbehave for files whose names end in a given
+    text (faults: {ending: kind}): "stall" sends half the body, then waits
+    stall_s before the rest; "drop" sends half and closes the connection;
+    "fail" answers 503."""
 
     class _Quiet(http.server.SimpleHTTPRequestHandler):
         compress = False
+        owner = None
 
         def log_message(self, *args):
             pass
 
+        def fault(self):
+            for ending, kind in dict(self.owner.faults).items():
+                if self.path.split("?")[0].endswith(ending):
+                    return kind
+            return None
+
         def send_head(self):
+            owner = self.owner
+            if owner.latency_ms:
+                time.sleep(owner.latency_ms / 1000)
+            if self.fault() == "fail":
+                self.send_error(503, "Service Unavailable")
+                owner.record(self.path, 503, 0)
+                return None
             path = self.translate_path(self.path)
             if not (self.compress and os.path.isfile(path)
                     and path.endswith((".js", ".wasm", ".data"))):
-                return super().send_head()
+                head = super().send_head()
+                if head is None:
+                    owner.record(self.path, 304 if "If-Modified-Since" in self.headers else 404, 0)
+                return head
             with open(path, "rb") as f:
                 body = gzip.compress(f.read())
             self.send_response(200)
@@ -175,13 +207,55 @@ class Server:
             self.end_headers()
             return io.BytesIO(body)
 
-    def __init__(self, root, port=0, compress=False):
-        handler_class = type("Handler", (self._Quiet,), {"compress": compress})
+        def copyfile(self, source, outputfile):
+            owner, kind = self.owner, self.fault()
+            data = source.read()
+            half = len(data) // 2 if kind in ("stall", "drop") else len(data)
+            sent = 0
+            try:
+                sent += self.send_slowly(outputfile, data[:half])
+                if kind == "drop":
+                    self.close_connection = True
+                    return
+                if kind == "stall":
+                    outputfile.flush()
+                    time.sleep(owner.stall_s)
+                sent += self.send_slowly(outputfile, data[half:])
+            finally:
+                owner.record(self.path, 200, sent)
+
+        def send_slowly(self, out, data):
+            rate = self.owner.rate
+            step = max(1, rate // 20) if rate else len(data) or 1
+            for at in range(0, len(data), step):
+                out.write(data[at:at + step])
+                if rate:
+                    out.flush()
+                    time.sleep(step / rate)
+            return len(data)
+
+    def __init__(self, root, port=0, compress=False, rate=0, latency_ms=0):
+        handler_class = type("Handler", (self._Quiet,), {"compress": compress, "owner": self})
         handler = functools.partial(handler_class, directory=root)
+        self.rate, self.latency_ms = rate, latency_ms
+        self.faults, self.stall_s = {}, 0.0
+        self.sent = []
+        self.lock = threading.Lock()
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def record(self, path, status, size):
+        with self.lock:
+            self.sent.append((path.split("?")[0], status, size))
+
+    def take_sent(self):
+        """What was sent since the last call: [(path, status, body bytes)]."""
+        with self.lock:
+            sent, self.sent = self.sent, []
+        return sent
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}/{path}"
@@ -397,6 +471,17 @@ class Browser:
         elif kind == "keyDown":
             params["type"] = "rawKeyDown"
         self.cdp("Input.dispatchKeyEvent", **params)
+
+    def key(self, key, code, key_code, modifiers=0, text=None):
+        """One press of any key: keyDown (with its text, if any) and keyUp.
+        modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift."""
+        params = {"key": key, "code": code, "windowsVirtualKeyCode": key_code,
+                  "nativeVirtualKeyCode": key_code, "modifiers": modifiers}
+        if text:
+            self.cdp("Input.dispatchKeyEvent", type="keyDown", text=text, **params)
+        else:
+            self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", **params)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", **params)
 
     def key_down(self, digit, numlock=True):
         self._keypad_event("keyDown", digit, numlock)

@@ -43,6 +43,7 @@ import xgame  # noqa: E402
 import summary  # noqa: E402
 import sprites  # noqa: E402
 import browser as web  # noqa: E402
+import engines  # noqa: E402
 
 MAX_DOWNLOAD_BYTES = 2 * 1000 * 1000
 MAX_FIRST_FRAME_MS = 1000.0
@@ -129,19 +130,21 @@ DAMAGES = {  # case -> (file, damage, failing at start-up)
 
 def damage_package(folder, graphics, name, damage):
     """Damages graphics/<name> inside the packed art of the site in `folder`;
-    the size stays the same, so the package's table of contents still fits."""
+    the size stays the same, so the package's table of contents still fits.
+    The site keeps the package gzipped (web/make_site.py), and so does the
+    damaged copy."""
     with open(os.path.join(graphics, name), "rb") as f:
         original = f.read()
     data_path = os.path.join(folder, site_names(folder)["tavro.data"])
     with open(data_path, "rb") as f:
-        packed = f.read()
+        packed = gzip.decompress(f.read())
     at = packed.find(original)
     if at < 0 or packed.find(original, at + 1) >= 0:
         raise xgame.Failure(f"{name} is not packed exactly once in {data_path}")
     damaged = damage(original)
     assert len(damaged) == len(original)
     with open(data_path, "wb") as f:
-        f.write(packed[:at] + damaged + packed[at + len(original):])
+        f.write(gzip.compress(packed[:at] + damaged + packed[at + len(original):], mtime=0))
     return damaged
 
 
@@ -271,6 +274,13 @@ class Fixture:
     def url(self, folder="tavro-web"):
         return self.server.url(f"{folder}/index.html")
 
+    def firefox_driver(self):
+        """puppeteer-core, installed once a run into the build folder."""
+        if not hasattr(self, "_firefox"):
+            self._firefox = engines.install_firefox_driver(
+                os.path.join(self.args.web, "firefox-driver"))
+        return self._firefox
+
     def close(self):
         try:
             self.browser.close()
@@ -343,7 +353,7 @@ class PageTest(unittest.TestCase):
         return self.wait_picture(f"{cat} on the meadow at {start}",
                                  lambda p: self.find_cat(p, cat, [start]))
 
-    def measure(self, what, passes=150, hz=None):
+    def measure(self, what, passes=150, hz=None, one_a_frame=True):
         """Passes a second over the next `passes` passes, by the frames' times:
         58 to 62, and never two closer than 16 ms by the game's clock. On a
         display that a test emulates (hz), the frames' times are its."""
@@ -356,18 +366,23 @@ class PageTest(unittest.TestCase):
         gaps = [b - a for a, b in zip(frame, frame[1:])]
         wall_gaps = [b - a for a, b in zip(wall, wall[1:])]
         clock_gaps = [b - a for a, b in zip(clock, clock[1:])]
-        rate = (len(frame) - 1) * 1000.0 / (frame[-1] - frame[0])
-        figure(f"{what}: {rate:.2f} passes/s over {len(frame)} passes; gap between passes "
+        # By the game's clock, and by the display's frames that showed them
+        # (several passes may share a frame on a slow display).
+        rate = (len(clock) - 1) * 1000.0 / (clock[-1] - clock[0])
+        shown_rate = (len(frame) - 1) * 1000.0 / (frame[-1] - frame[0])
+        figure(f"{what}: {rate:.2f} passes/s of the game's clock ({shown_rate:.2f} by frame "
+               f"time) over {len(frame)} passes; gap between passes "
                f"{min(clock_gaps):.1f}-{max(clock_gaps):.1f} ms by the game's clock, "
                f"{min(gaps):.1f}-{max(gaps):.1f} ms by frame time "
                f"({min(wall_gaps):.1f}-{max(wall_gaps):.1f} ms by wall clock)")
-        self.assertGreaterEqual(rate, PASS_RATE[0])
-        self.assertLessEqual(rate, PASS_RATE[1])
+        for measured in (rate, shown_rate):
+            self.assertGreaterEqual(measured, PASS_RATE[0])
+            self.assertLessEqual(measured, PASS_RATE[1])
         self.assertGreaterEqual(min(clock_gaps), MIN_PASS_GAP_MS)
-        if hz is None:
+        if hz is None and one_a_frame:
             # The browser's own 60 Hz: one pass a frame, at most.
             self.assertGreaterEqual(min(gaps), MIN_PASS_GAP_MS)
-        else:
+        elif hz is not None:
             period = 1000.0 / hz
             off = max(abs(t / period - round(t / period)) for t in frame)
             self.assertLess(off, 1e-3, f"the frames are not those of a {hz} Hz display")
@@ -819,8 +834,11 @@ class PassRate(PageTest):
             self.b.key_up(6)
 
 
-# The refresh rates of the displays players have.
-REFRESH_RATES = [60, 75, 90, 100, 120, 144, 165]
+# The refresh rates of the displays players have: battery savers and iPhones
+# in Low Power Mode at 30 Hz, film and PAL rates, and the usual ones up to 240.
+REFRESH_RATES = [30, 48, 50, 60, 75, 90, 120, 144, 165, 240]
+# Walking: the cat's speed in pixels a second of the display's frames.
+WALK_SPEED = (232.0, 248.0)
 
 
 class Displays(PageTest):
@@ -836,12 +854,35 @@ class Displays(PageTest):
         finally:
             self.b.remove_page_script(script)
 
-    def test_sixty_passes_a_second_at_every_refresh_rate(self):
+    def test_sixty_passes_a_second_and_full_speed_at_every_refresh_rate(self):
+        cat = "creme"
+        start = self.layout.cat_start_rect[:2]
+        right = [k for k in self.f.frames[cat] if k[:2] == ("walk", 3)]
+        speed = self.layout.speed
+        along = [(start[0] + k * speed, start[1]) for k in range(400)]
         for hz in REFRESH_RATES:
             with self.subTest(hz=hz), self.on_display(hz):
                 self.open_game()
                 self.wait_forest("the forest screen")
                 self.measure(f"{hz} Hz display, selection screen", hz=hz)
+                self.choose(cat)
+                self.b.key_down(6)
+                try:
+                    self.b.wait_passes(5)
+                    seen = []
+                    for _ in range(2):
+                        n, picture = self.b.sample()
+                        found = self.find_cat(picture, cat, along, right)
+                        self.assertIsNotNone(found, f"{cat} is not walking right at {hz} Hz")
+                        seen.append((found[0][0], self.b.pass_times()[n - 1][0]))
+                        self.b.wait_passes(60)
+                finally:
+                    self.b.key_up(6)
+                (x1, t1), (x2, t2) = seen
+                walked = (x2 - x1) * 1000.0 / (t2 - t1)
+                figure(f"{hz} Hz display, walking: {walked:.1f} px/s by frame time")
+                self.assertGreaterEqual(walked, WALK_SPEED[0])
+                self.assertLessEqual(walked, WALK_SPEED[1])
 
     def test_paused_while_hidden_and_no_catch_up_after(self):
         # At 144 Hz, where a game that made up for lost time would run two
@@ -1044,7 +1085,9 @@ class TouchPad(PageTest):
         # A laptop without a keypad: one click shows it, and the mouse holds its keys.
         self.b.click_element("pad-toggle")
         self.assertFalse(self.b.js("return document.getElementById('pad').hidden"))
-        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        # The keyboard goes back to the game once the click is handled.
+        web.poll("the keyboard back with the game after the click", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
         cat = "mauschen"
         self.choose(cat)
         at = self.layout.cat_start_rect[:2]
@@ -1258,6 +1301,549 @@ class Installed(unittest.TestCase):
         self.b.wait_first_pass()
         self.assertEqual((self.version(), self.b.js("return window.tavroVersion || null")),
                          ("2", "2"), "offline, the old version starts")
+
+
+# ---- the keys the page leaves to the browser -----------------------------------------------
+
+# Keys a player uses in the browser, not in the game: (name, key, code,
+# Windows key code, modifiers).
+BROWSER_KEYS = [("Tab", "Tab", "Tab", 9, 0), ("F5", "F5", "F5", 116, 0),
+                ("Ctrl+R", "r", "KeyR", 82, 2), ("F11", "F11", "F11", 122, 0),
+                ("Esc", "Escape", "Escape", 27, 0), ("a letter", "a", "KeyA", 65, 0),
+                ("NumLock", "NumLock", "NumLock", 144, 0), ("Ctrl+keypad 6", "6", "Numpad6", 102, 2)]
+
+
+class Keys(PageTest):
+    def key_log(self):
+        return [tuple(k) for k in self.b.js("return window.__tavroProbe.keyLog()")]
+
+    def test_only_the_keypad_goes_to_the_game(self):
+        self.open_game()
+        for name, key, code, key_code, modifiers in BROWSER_KEYS:
+            if name in ("Tab", "F5", "Ctrl+R", "F11"):
+                continue  # they leave the game (below)
+            with self.subTest(key=name):
+                self.b.js("document.getElementById('canvas').focus()")
+                self.b.key(key, code, key_code, modifiers)
+                log = [k for k in self.key_log() if k[1] == code]
+                self.assertTrue(log and not any(prevented for _, _, prevented in log),
+                                f"{name}: the page kept it from the browser ({log})")
+        for numlock in (True, False):
+            for digit in range(1, 10):
+                self.b.key_down(digit, numlock)
+                self.b.key_up(digit, numlock)
+            log = [k for k in self.key_log()[-18:]]
+            self.assertEqual([k[2] for k in log], [True] * 18,
+                             f"keypad keys that scroll the page (NumLock {numlock}): {log}")
+
+    def test_f5_and_ctrl_r_reload_f11_and_esc_do_what_the_browser_does(self):
+        for name, key, code, key_code, modifiers in BROWSER_KEYS[1:3]:
+            with self.subTest(key=name):
+                self.open_game()
+                self.b.js("window.tavroBeforeReload = true")
+                self.b.key(key, code, key_code, modifiers)
+                web.poll(f"the page reloaded by {name}", lambda: True if self.b.js(
+                    "return window.tavroBeforeReload === undefined") else None)
+                self.b.wait_first_pass()
+        # F11 and Esc change the browser's window: in a browser of its own,
+        # which no later test shares.
+        self.b.open("about:blank")  # no game running in the other browser meanwhile
+        own = web.Browser()
+        try:
+            own.open(self.f.url())
+            own.wait_first_pass()
+            # Esc: out of the page's own fullscreen.
+            own.click_element("fullscreen")
+            web.poll("the page in fullscreen", lambda: True if own.js(
+                "return document.fullscreenElement !== null") else None)
+            own.js("document.getElementById('canvas').focus()")
+            own.key("Escape", "Escape", 27)
+            web.poll("the page out of fullscreen after Esc", lambda: True if own.js(
+                "return document.fullscreenElement === null") else None)
+            # F11: the browser's window fills the screen, and a second F11
+            # puts it back.
+            size = "return [outerWidth, outerHeight]"
+            before = own.js(size)
+            own.key("F11", "F11", 122)
+            web.poll("the browser in fullscreen after F11", lambda: True if own.js(size) != before
+                     else None)
+            own.key("F11", "F11", 122)
+            web.poll("the browser back from fullscreen after F11", lambda: True
+                     if own.js(size) == before else None)
+        finally:
+            own.close()
+
+    def test_tab_reaches_every_control_and_comes_back(self):
+        self.open_game()
+        self.b.click_element("pad-toggle")  # every control on the page shown
+        web.poll("the keyboard back with the game after the click", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
+        controls = self.b.js(
+            "return [...document.querySelectorAll('button, .key, #canvas')]"
+            ".filter((e) => e.offsetParent !== null || e.id === 'canvas')"
+            ".map((e) => e.id || 'key ' + e.dataset.digit)")
+        # Tab goes through every control, then out of the page to the
+        # browser's own (the page's body has the focus then, headless), and
+        # from there back into the game: no trap.
+        focused = ("const e = document.activeElement;"
+                   "return e.id || (e.dataset.digit ? 'key ' + e.dataset.digit : e.tagName)")
+        reached = []
+        for _ in range(2 * len(controls)):
+            self.b.key("Tab", "Tab", 9)
+            reached.append(self.b.js(focused))
+            if reached[-1] == "canvas":
+                break
+        self.assertEqual(reached[-1], "canvas", f"Tab does not come back to the game: {reached}")
+        self.assertEqual(sorted(set(reached) - {"BODY"}), sorted(controls), "Tab misses a control")
+        self.assertIn("BODY", reached, "Tab never leaves the page")
+        # Backwards too: Shift+Tab takes the keyboard out of the game.
+        self.b.key("Tab", "Tab", 9, modifiers=8)
+        self.assertNotEqual(self.b.js(focused), "canvas")
+
+    def test_a_key_held_as_the_focus_leaves_lets_go(self):
+        cat = "mauschen"
+        self.open_game()
+        self.choose(cat)
+        start = self.layout.cat_start_rect[:2]
+        right = [k for k in self.f.frames[cat] if k[0] == "sit" or k[:2] == ("walk", 3)]
+        line = [(start[0] + k * self.layout.speed, start[1]) for k in range(400)]
+        self.b.key_down(6)
+        self.wait_picture("the cat walking", lambda p: self.find_cat(p, cat, line[3:], right))
+        self.b.key("Tab", "Tab", 9)  # to the controls, with keypad 6 still down
+        self.assertNotEqual(self.b.js("return document.activeElement.id"), "canvas")
+        n = self.b.wait_passes(5)
+        at = self.find_cat(self.b.sample()[1], cat, line, right)
+        self.b.wait_passes(20, since=n)
+        self.assertEqual(self.find_cat(self.b.sample()[1], cat, line, right)[0], at[0],
+                         "the cat walks on after the game lost the keyboard")
+        self.b.key_up(6)
+
+    def test_the_pad_keys_hold_with_space(self):
+        cat = "creme"
+        self.open_game()
+        self.b.click_element("pad-toggle")
+        self.choose(cat)
+        start = self.layout.cat_start_rect[:2]
+        self.b.js("document.querySelector('#pad .key[data-digit=\"4\"]').focus()")
+        self.b.cdp("Input.dispatchKeyEvent", type="keyDown", key=" ", code="Space",
+                   windowsVirtualKeyCode=32, text=" ")
+        try:
+            self.wait_picture(f"{cat} walking left", lambda p: self.find_cat(
+                p, cat, [(start[0] - k * self.layout.speed, start[1]) for k in range(3, 200)]))
+        finally:
+            self.b.cdp("Input.dispatchKeyEvent", type="keyUp", key=" ", code="Space",
+                       windowsVirtualKeyCode=32)
+        self.assertEqual(self.b.js("return document.querySelectorAll('#pad .key.down').length"), 0)
+
+
+# ---- phones: controls a finger can hit, the help line, the page's back control ---------------
+
+PHONES = [(390, 844, 3), (844, 390, 3)]
+TOUCH_TARGET_PX = 44
+
+
+def contrast(a, b):
+    """WCAG's contrast ratio of two sRGB colours (0-255 each)."""
+    def luminance(colour):
+        lin = [v / 255 / 12.92 if v / 255 <= 0.03928 else ((v / 255 + 0.055) / 1.055) ** 2.4
+               for v in colour]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def rgb(css):
+    return tuple(int(v) for v in re.findall(r"[\d.]+", css)[:3])
+
+
+class Phone(PageTest):
+    def tearDown(self):
+        super().tearDown()
+        self.b.stop_emulation()
+
+    def controls(self):
+        """[(name, width, height)] of every control the page shows."""
+        return self.b.js(
+            "return [...document.querySelectorAll('button, .key')]"
+            ".filter((e) => e.offsetParent !== null)"
+            ".map((e) => { const r = e.getBoundingClientRect();"
+            " return [e.id || 'key ' + e.dataset.digit, r.width, r.height]; })")
+
+    def help_line(self):
+        return self.b.js("return document.getElementById('help').textContent")
+
+    def test_controls_a_finger_can_hit_and_a_back_control(self):
+        for width, height, scale in PHONES:
+            with self.subTest(phone=f"{width}x{height}"):
+                self.b.emulate(width, height, scale, mobile=True, touch=True)
+                self.open_game()
+                shown = self.controls()
+                self.assertIn("back", [name for name, _, _ in shown])
+                small = [c for c in shown if min(c[1], c[2]) < TOUCH_TARGET_PX]
+                figure(f"{width}x{height}: smallest control "
+                       f"{min(min(w, h) for _, w, h in shown):.0f} CSS px")
+                self.assertEqual(small, [], f"controls under {TOUCH_TARGET_PX} px")
+                text = self.help_line()
+                self.assertIn("tap a cat", text)
+                self.assertNotIn("click", text)
+                self.assertNotIn("NumLock", text)
+                # The page's control presses the game's own button.
+                self.b.tap(self.layout.cats["creme"].centre)
+                start = self.layout.cat_start_rect[:2]
+                self.wait_picture("creme chosen", lambda p: self.find_cat(p, "creme", [start]))
+                x, y = self.b.centre("#back")
+                self.b.finger_down(0, x, y)
+                self.b.finger_up(0)
+                self.wait_forest("the forest after the page's back control")
+                self.check_clean_console()
+
+    def test_the_help_line_on_a_desktop(self):
+        self.open_game()
+        text = self.help_line()
+        self.assertIn("click a cat", text)
+        self.assertIn("NumLock", text)
+        self.assertNotIn("tap", text)
+        self.assertTrue(self.b.js("return document.getElementById('back').hidden"))
+
+
+class Accessible(PageTest):
+    def test_names_focus_ring_expanded_state_and_contrast(self):
+        self.open_game()
+        name = self.b.js("return document.getElementById('canvas').getAttribute('aria-label')")
+        self.assertIn("tavro", name)
+        self.assertIn("keypad", name)
+        labelled = self.b.js("const p = document.getElementById('progress');"
+                             "const by = p.getAttribute('aria-labelledby');"
+                             "return by ? document.getElementById(by).textContent : p.getAttribute('aria-label')")
+        self.assertIn("loading", labelled)
+        toggle = "return document.getElementById('pad-toggle').getAttribute('aria-expanded')"
+        self.assertEqual(self.b.js(toggle), "false")
+        self.b.click_element("pad-toggle")
+        self.assertEqual(self.b.js(toggle), "true")
+        # The ring shows where Tab puts the keyboard, the game included.
+        web.poll("the keyboard with the game", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
+        for modifiers in (0, 8):
+            self.b.key("Tab", "Tab", 9, modifiers=modifiers)
+            ring = self.b.js("const e = document.activeElement; const s = getComputedStyle(e);"
+                             "return [e.id || e.className, s.outlineStyle, parseFloat(s.outlineWidth),"
+                             " e.matches(':focus-visible')]")
+            self.assertTrue(ring[3] and ring[1] != "none" and ring[2] >= 2,
+                            f"no focus ring on {ring[0]}: {ring}")
+        self.assertEqual(ring[0], "canvas")
+        # Each control's edge stands out from the page at 3:1 or more.
+        page = rgb(self.b.js("return getComputedStyle(document.documentElement).backgroundColor"))
+        for control, colour in self.b.js(
+                "return [...document.querySelectorAll('button, .key')]"
+                ".filter((e) => e.offsetParent !== null)"
+                ".map((e) => [e.id || 'key ' + e.dataset.digit, getComputedStyle(e).borderTopColor])"):
+            ratio = contrast(rgb(colour), page)
+            self.assertGreaterEqual(ratio, 3.0, f"{control}: border {colour} at {ratio:.2f}:1")
+
+
+# ---- loading faults, and what a first visit and an update download ------------------------------
+
+class Loading(PageTest):
+    """The page against a server that stalls, drops the connection or fails."""
+
+    def setUp(self):
+        super().setUp()
+        self.server = web.Server(self.f.root)
+
+    def tearDown(self):
+        super().tearDown()
+        self.server.close()
+
+    def url(self):
+        return self.server.url("tavro-web/index.html")
+
+    def wait_shown(self, element_id):
+        return web.poll(f"#{element_id} shown", lambda: self.b.js(
+            "const e = document.getElementById(arguments[0]);"
+            "return e.hidden ? null : e.textContent;", element_id))
+
+    def test_a_stalled_download_says_so(self):
+        names = site_names(self.f.good)
+        self.server.faults = {names["tavro.wasm"]: "stall"}
+        self.server.stall_s = 9.0
+        self.b.open(self.url())
+        text = self.wait_shown("stalled")
+        self.assertIn("stalled", text)
+        self.assertEqual(self.b.passes(), 0)
+        # The rest comes: the message goes and the game starts.
+        self.b.wait_first_pass()
+        self.assertTrue(self.b.js("return document.getElementById('stalled').hidden"))
+        self.check_clean_console()
+
+    def test_a_failed_download_can_be_tried_again(self):
+        names = site_names(self.f.good)
+        for fault, name in (("drop", "tavro.data"), ("fail", "tavro.wasm"), ("drop", "tavro.js")):
+            with self.subTest(fault=fault, file=name):
+                self.server.faults = {names[name]: fault}
+                self.b.open(self.url())
+                line = self.wait_shown("error")
+                self.assertIn("cannot load the game", line)
+                self.assertIn(names[name], line)
+                self.assertFalse(self.b.js("return document.getElementById('retry').hidden"))
+                self.assertEqual(self.b.passes(), 0)
+                # The network is back.
+                self.server.faults = {}
+                self.server.take_sent()
+                self.b.click_element("retry")
+                self.b.wait_first_pass()
+                self.wait_forest("the forest screen after trying again")
+                again = [path for path, status, _ in self.server.take_sent() if status == 200]
+                self.assertIn(f"/tavro-web/{names[name]}", again)
+                self.assertTrue(self.b.js("return document.getElementById('error').hidden"))
+                self.assertTrue(self.b.js("return document.getElementById('retry').hidden"))
+                # Only the console's word of the failed fetch itself.
+                errors = [m for m in self.severe_console() if names[name] not in m]
+                self.assertEqual(errors, [])
+
+
+class Downloads(unittest.TestCase):
+    """What the test's own server sends a player whose browser keeps what it
+    is given (HTTP cache, service worker): a first visit, and an update."""
+
+    def setUp(self):
+        self.f = FIXTURE
+        FIXTURE.browser.open("about:blank")
+        self.folder = tempfile.mkdtemp(prefix="tavro-downloads-")
+        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
+        self.servers, self.browsers = [], []
+
+    def tearDown(self):
+        for b in self.browsers:
+            b.close()
+        for s in self.servers:
+            s.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def player(self, **server_args):
+        server = web.Server(self.folder, **server_args)
+        self.servers.append(server)
+        b = web.Browser(service_workers=True, http_cache=True)
+        self.browsers.append(b)
+        return server, b
+
+    def kept(self, b):
+        """The names of the files the worker keeps, once it controls the page."""
+        return web.poll("the game kept for offline play", lambda: b.driver.execute_async_script(
+            "const done = arguments[0];"
+            "navigator.serviceWorker.ready.then(async () => {"
+            "  if (!navigator.serviceWorker.controller) return done(null);"
+            "  const names = (await caches.keys()).filter((n) => !n.endsWith(' from the page'));"
+            "  if (names.length !== 1) return done(null);"
+            "  done([names[0], (await (await caches.open(names[0])).keys())"
+            "    .map((r) => r.url.split('/').pop())]);"
+            "}).catch(() => done(null));"))
+
+    def sent_bodies(self, sent):
+        """{file: [body bytes of each 200 answer]} and the total."""
+        bodies = {}
+        for path, status, size in sent:
+            if status == 200:
+                bodies.setdefault(path.rsplit("/", 1)[-1] or "index.html", []).append(size)
+        return bodies, sum(sum(v) for v in bodies.values())
+
+    def test_each_file_once_on_a_first_visit_and_only_changes_on_an_update(self):
+        server, b = self.player()
+        sizes = {n: os.path.getsize(os.path.join(self.folder, n)) for n in os.listdir(self.folder)}
+        b.open(server.url(""))
+        b.wait_first_pass()
+        cache, files = self.kept(b)
+        self.assertEqual(sorted(files), sorted(n for n in sizes if n != "sw.js"))
+        bodies, total = self.sent_bodies(server.take_sent())
+        figure(f"first visit: {total} bytes sent in {sum(map(len, bodies.values()))} answers "
+               f"(the site is {sum(sizes.values())} bytes)")
+        twice = {n: v for n, v in bodies.items() if len(v) > 1}
+        self.assertEqual(twice, {}, "files sent more than once")
+        self.assertLessEqual(total, sum(sizes.values()))
+        # An update: a new page and script, the same WebAssembly and art.
+        made = tempfile.mkdtemp(prefix="tavro-version-")
+        try:
+            unpack_site(make_version(self.f.args.web, os.path.join(made, "site"), "2"), self.folder)
+        finally:
+            shutil.rmtree(made, ignore_errors=True)
+        new_sizes = {n: os.path.getsize(os.path.join(self.folder, n)) for n in os.listdir(self.folder)}
+        changed = {n for n in new_sizes if n not in sizes} | {"index.html", "sw.js"}
+        b.open(server.url(""))
+        b.wait_first_pass()
+        self.assertEqual(b.js("return window.tavroVersion || null"), "2")
+
+        def renewed():
+            kept = self.kept(b)
+            if kept[0] != cache:
+                return kept
+            time.sleep(1)  # the browser installs the new worker when it gets round to it
+            return None
+        _, files = web.poll("the new version kept", renewed)
+        self.assertEqual(sorted(files), sorted(self.site_of_version()))
+        bodies, total = self.sent_bodies(server.take_sent())
+        figure(f"update: {total} bytes sent in {sum(map(len, bodies.values()))} answers "
+               f"({', '.join(sorted(bodies))})")
+        self.assertEqual(sorted(n for n in bodies if n not in changed), [],
+                         "unchanged files sent again")
+        twice = {n: v for n, v in bodies.items() if len(v) > 1}
+        self.assertEqual(twice, {}, "files sent more than once")
+
+    def site_of_version(self):
+        """The names the site's service worker keeps now."""
+        with open(os.path.join(self.folder, "sw.js"), encoding="utf-8") as f:
+            return json.loads(re.search(r"^const FILES = (\[.*\]);", f.read(), re.M)[1])
+
+    def test_a_first_visit_on_a_slow_link(self):
+        # 200 KB/s with 150 ms for each request, throttled at the server
+        # (DevTools' network emulation does not slow a worker's fetches).
+        for keeping in (True, False):
+            with self.subTest(service_worker=keeping):
+                server = web.Server(self.folder, rate=200_000, latency_ms=150)
+                self.servers.append(server)
+                b = web.Browser(service_workers=keeping, http_cache=True)
+                self.browsers.append(b)
+                b.open(server.url(""))
+                b.wait_first_pass()
+                first_ms = b.pass_times()[0][1]
+                if keeping:
+                    self.kept(b)
+                bodies, total = self.sent_bodies(server.take_sent())
+                figure(f"slow link, {'with' if keeping else 'without'} the service worker: "
+                       f"first frame {first_ms / 1000:.1f} s after navigation, "
+                       f"{total} bytes sent")
+                self.assertEqual({n: v for n, v in bodies.items() if len(v) > 1}, {})
+
+
+
+# ---- the other engines: Firefox ESR and WebKitGTK --------------------------------------------
+
+class OtherEngine:
+    """The page played in another engine (engines.py) as in Chromium: the
+    selection screen pixel for pixel, a click chooses a cat, keypad keys and
+    the page's keypad walk it, the pass rate at the display rate the engine
+    gives, offline after one visit, no console error."""
+    engine = None
+
+    def setUp(self):
+        super().setUp()
+        FIXTURE.browser.open("about:blank")  # no game running in the other browser meanwhile
+        self.folder = tempfile.mkdtemp(prefix=f"tavro-{self.engine}-")
+        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
+        self.port = web.free_port()
+        self.server = web.Server(self.folder, port=self.port)
+        self.b = self.start_engine()
+
+    def tearDown(self):
+        try:
+            self.b.close()
+        finally:
+            if self.server is not None:
+                self.server.close()
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start_engine(self):
+        if self.engine == "firefox":
+            return engines.FirefoxPage(FIXTURE.firefox_driver())
+        return engines.WebKitPage()
+
+    def url(self):
+        return f"http://127.0.0.1:{self.port}/"
+
+    def check_no_errors(self):
+        self.assertEqual(self.b.errors(), [])
+
+    def test_plays_as_in_chromium(self):
+        self.b.open(self.url())
+        self.wait_forest("the forest screen")  # the canvas's pixels, read back
+        self.assertEqual(self.b.canvas_box()[2:], self.layout.size, "the canvas is shown scaled")
+        if self.engine == "firefox":
+            # As shown on screen too. WebKitWebDriver's element screenshot of
+            # MiniBrowser is taken with the window's toolbar over its top
+            # rows, so there the canvas's own pixels are what is compared.
+            shown = self.b.screenshot_canvas()
+            self.assertIsNone(difference_box(shown, self.f.desktop.forest),
+                              "the screen shows other pixels")
+        cat = "creme"
+        start = self.layout.cat_start_rect[:2]
+        self.b.press(self.layout.cats[cat].centre)
+        self.wait_picture(f"{cat} on the meadow", lambda p: self.find_cat(p, cat, [start]))
+        frames = self.f.frames[cat]
+        speed = self.layout.speed
+
+        def walks(dx, what):
+            line = [(start[0] + k * speed * dx, start[1]) for k in range(3, 200)]
+            cycle = 3 if dx > 0 else 7
+            walking = [k for k in frames if k[:2] == ("walk", cycle)]
+            return self.wait_picture(what, lambda p: self.find_cat(p, cat, line, walking))[2][0]
+
+        self.b.key_down(6)
+        try:
+            walks(1, "the cat walking right with keypad 6")
+            # Reading the canvas back holds the page up for a while (in
+            # WebKit for 80 ms or so): measured from some passes later.
+            self.b.wait_passes(30)
+            # By the game's clock: these engines' frame times wander by a
+            # millisecond or two around the display's period.
+            self.measure(f"{self.engine}, walking", one_a_frame=False)
+        finally:
+            self.b.key_up(6)
+        # The page's keypad, held with the mouse (no touch screen here).
+        self.b.click_element("pad-toggle")
+        self.wait_picture("the cat sitting", lambda p: self.find_cat(
+            p, cat, [(start[0] + k * speed, start[1]) for k in range(400)],
+            [k for k in frames if k[0] == "sit"]))
+        start = self.find_cat(self.b.sample()[1], cat,
+                              [(start[0] + k * speed, start[1]) for k in range(400)])[0]
+        x, y = self.b.centre('#pad .key[data-digit="4"]')
+        self.b.mouse_down(x, y)
+        try:
+            walks(-1, "the cat walking left with the page's keypad 4")
+        finally:
+            self.b.mouse_up(x, y)
+        self.check_no_errors()
+
+    def test_offline_after_one_visit(self):
+        self.b.open(self.url())
+        names = sorted(n for n in os.listdir(self.folder) if n != "sw.js")
+        kept = web.poll(f"the game kept for offline play in {self.engine}", lambda: self.b.driver
+                        .execute_async_script(KEPT_FILES) if self.engine == "webkit" else
+                        self.b.js("return (" + KEPT_FILES_FUNCTION + ")()"))
+        self.assertEqual(sorted(kept), names)
+        if self.engine == "webkit":
+            # WebKitGTK's MiniBrowser under WebKitWebDriver gives the
+            # worker the page's own fetches but not its navigations (checked:
+            # with the worker in control and every file kept, a reload with
+            # no server shows "Could not connect"), so the start with no
+            # network is played in Chromium and Firefox only.
+            self.check_no_errors()
+            return
+        self.server.close()
+        self.server = None
+        try:
+            self.b.open(self.url())
+        except xgame.Failure:
+            raise xgame.Failure(f"{self.engine} offline shows: " + str(self.b.js(
+                "return [location.href, document.title, document.body.innerText.slice(0, 300)]")))
+        self.wait_forest("the forest screen with no server")
+        self.check_no_errors()
+
+
+# The files the service worker keeps, once it controls the page; else null.
+KEPT_FILES_FUNCTION = """async () => {
+  if (!navigator.serviceWorker.controller) return null;
+  const names = (await caches.keys()).filter((n) => !n.endsWith(" from the page"));
+  if (names.length !== 1) return null;
+  return (await (await caches.open(names[0])).keys()).map((r) => r.url.split("/").pop());
+}"""
+KEPT_FILES = ("const done = arguments[0]; (" + KEPT_FILES_FUNCTION + ")().then(done, () => done(null));")
+
+
+class Firefox(OtherEngine, PageTest):
+    engine = "firefox"
+
+
+class WebKit(OtherEngine, PageTest):
+    engine = "webkit"
+
 
 def main():
     global ARGS

@@ -245,8 +245,6 @@ class Fixture:
     def __init__(self, args):
         self.args = args
         self.layout = xgame.Layout(args.reference, args.graphics)
-        # The fault suite's expected lines are worked out from the same table.
-        faults.use_layout(self.layout)
         self.root = tempfile.mkdtemp(prefix="tavro-windows-test-")
         self.display = self.wine = None
         try:

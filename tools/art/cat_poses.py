@@ -29,7 +29,8 @@ AXIS = 15.5          # the cat's centre line in the cell
 
 # ------------------------------------------------------------- the sheet
 def walk_rows():
-    """Rows 7..14 of the sheet, as lists of four canvases."""
+    """The walk cycles, rows 7..14 of the sheet in the order of the game's
+    directions (down-left first, counter-clockwise), as lists of four canvases."""
     right = [side_cat(t) for t in range(4)]
     down = [front_cat(t) for t in range(4)]
     up = [back_cat(t) for t in range(4)]
@@ -47,17 +48,25 @@ def walk_rows():
     }
 
 
-def sheet_cells():
-    """Every drawn cell of a sheet: {(row, column): finished Canvas}."""
+def sheet_cells(cuts):
+    """Every drawn cell of a sheet: {(row, column): finished Canvas}, each
+    frame in the cell where the game cuts it (`cuts`, the game's facts of a
+    cat's frames: the cells of the sit, walk and play frames)."""
+    def place(what, frames, cells_of_frames):
+        if len(frames) != len(cells_of_frames):
+            raise ValueError("the art draws %d %s frames, the game cuts %d"
+                             % (len(frames), what, len(cells_of_frames)))
+        for c, (column, row) in zip(frames, cells_of_frames):
+            cells[(row, column)] = c
     cells = {}
-    sit = sit_frames()
-    for i, c in enumerate(sit):
-        cells[(5 + i // 4, i % 4)] = c
-    for i, c in enumerate(play_frames()):
-        cells[(17 + i // 4, i % 4)] = c
-    for row, frames in walk_rows().items():
-        for col, c in enumerate(frames):
-            cells[(row, col)] = c
+    place("sit", sit_frames(), cuts["sit"])
+    place("play", play_frames(), cuts["play"])
+    cycles = list(walk_rows().values())
+    if len(cycles) != len(cuts["walk"]):
+        raise ValueError("the art draws %d walk cycles, the game cuts %d"
+                         % (len(cycles), len(cuts["walk"])))
+    for cycle, cells_of_cycle in zip(cycles, cuts["walk"]):
+        place("walk", cycle, cells_of_cycle)
     return cells
 
 

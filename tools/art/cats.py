@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The three cats' files: creme.png, mauschen.png and clown.png (the sprite
-sheets), tavro_pic.png, maus_pic.png and clown_pic.png (the selection
-pictures), docs/cats.png (a contact sheet of every frame) and
-packaging/tavro.png and packaging/icons/ (the launcher icon at every size).
+"""The cats' files: for each cat of the game's facts its sheet (creme.png,
+mauschen.png, clown.png) and its selection picture (tavro_pic.png,
+maus_pic.png, clown_pic.png), docs/cats.png (a contact sheet of every frame)
+and packaging/tavro.png and packaging/icons/ (the launcher icon at every
+size). A cat is drawn in the coat of its name (cat_coats.py).
 
 Every pose is drawn once, on a canvas of (material, shade) pixels, and each
 cat's palette colours it, so creme, mauschen and clown share every outline
@@ -16,7 +17,7 @@ and differ only in coat, markings and eyes. The drawings are elsewhere:
     cat_canvas.py    the canvas: parts, shading, outline, colouring
 
 Run standalone:  /usr/bin/python3 tools/art/cats.py
-or call build(graphics_dir, docs_dir, packaging_dir) from make_art.py.
+or call build(graphics_dir, docs_dir, packaging_dir, game) from make_art.py.
 """
 
 import pathlib
@@ -25,6 +26,7 @@ from PIL import Image
 
 import font
 from cat_canvas import CELL
+from cat_coats import CATS
 from cat_icons import small_icon
 from cat_portrait import head_icon, portrait
 from cat_poses import sheet_cells
@@ -32,9 +34,10 @@ from pix import enlarge, save_png
 
 
 # ------------------------------------------------------------- sheets
-def sheet_image(cat, cells):
-    """One cat's sheet: 4 x 21 cells of 32 x 32, transparent where nothing is drawn."""
-    img = Image.new("RGBA", (CELL * 4, CELL * 21), (0, 0, 0, 0))
+def sheet_image(cat, cells, grid):
+    """One cat's sheet: `grid` (4 x 21) cells of 32 x 32, transparent where nothing is drawn."""
+    columns, rows = grid
+    img = Image.new("RGBA", (CELL * columns, CELL * rows), (0, 0, 0, 0))
     for (row, col), c in cells.items():
         img.paste(c.image(cat), (col * CELL, (row - 1) * CELL))
     return img
@@ -47,11 +50,11 @@ SHEET_ROWS = [(5, "SIT"), (6, ""), (7, "DOWN-LEFT"), (8, "DOWN"), (9, "DOWN-RIGH
 
 
 def contact_sheet(sheets, pics):
-    """The three cats side by side, every frame enlarged three times."""
+    """The cats side by side, every frame enlarged three times."""
     z = 3
     label_w, top, gap = 92, 232, 24
     col_w = 4 * CELL * z
-    w = label_w + 3 * col_w + 2 * gap + 16
+    w = label_w + len(sheets) * col_w + (len(sheets) - 1) * gap + 16
     h = top + len(SHEET_ROWS) * CELL * z + 16
     bg, ink, tile = (226, 232, 214), (70, 84, 70), (206, 218, 192)
     img = Image.new("RGB", (w, h), bg)
@@ -92,16 +95,17 @@ ICONS = {16: (16, 1), 22: (22, 1), 24: (24, 1), 32: (32, 1), 48: (24, 2), 64: (3
          128: (32, 4), 192: (32, 6), 256: (32, 8), 512: (32, 16)}
 
 
-def build(graphics_dir, docs_dir, packaging_dir):
-    """Write all of the cats' files."""
+def build(graphics_dir, docs_dir, packaging_dir, game):
+    """Write all of the cats' files, for the cats of the game's facts `game`."""
     graphics_dir = pathlib.Path(graphics_dir)
-    cells = sheet_cells()
+    cells = sheet_cells(game["cat_frames"])
     pic = portrait()
     sheets, pics = [], []
-    for cat, name, pic_name in (("creme", "creme.png", "tavro_pic.png"),
-                                ("mauschen", "mauschen.png", "maus_pic.png"),
-                                ("clown", "clown.png", "clown_pic.png")):
-        sheet = sheet_image(cat, cells)
+    for each in game["cats"]:
+        cat, name, pic_name = each["name"], each["sheet"], each["picture"]
+        if cat not in CATS:
+            raise ValueError("no coat for the cat %r: add its palette to cat_coats.py" % cat)
+        sheet = sheet_image(cat, cells, game["cat_frames"]["grid"])
         save_png(sheet, graphics_dir / name, PNG_LEVEL)
         # black is the colour key of the selection pictures: it frames the cat
         art = pic.image(cat)
@@ -122,5 +126,9 @@ def build(graphics_dir, docs_dir, packaging_dir):
         save_png(icon, packaging_dir / name, PNG_LEVEL)
 
 if __name__ == "__main__":
+    import sys
     root = pathlib.Path(__file__).resolve().parents[2]
-    build(root / "graphics", root / "docs", root / "packaging")
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, str(root / "tools" / "reference"))
+    import facts
+    build(root / "graphics", root / "docs", root / "packaging", facts.load())

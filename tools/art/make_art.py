@@ -3,8 +3,10 @@
 
     /usr/bin/python3 tools/art/make_art.py [--out DIR]
 
-Works from any directory: paths are found from this file. Writes into
-graphics/ (the eleven files the game opens), docs/cats.png (the contact
+Works from any directory: paths are found from this file. The files, the
+cats and how the sheets are cut are the game's facts (src/facts/), read
+through tools/reference/facts.py, which compiles their export with the C++
+compiler. Writes into graphics/ (every file the game opens), docs/cats.png (the contact
 sheet), packaging/tavro.png and packaging/icons/ (the launcher icon) of
 the repository, or of DIR when given (the test command regenerates
 everything there and compares it with the committed files). Running it twice gives byte-identical files.
@@ -16,7 +18,9 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(ROOT / "tools" / "reference"))
 
 
 def main():
@@ -26,9 +30,16 @@ def main():
     out = parser.parse_args().out
 
     import cats
+    import facts
     import font
     import scenes
     import ui
+
+    try:
+        game = facts.load()
+    except facts.FactsError as e:
+        sys.stderr.write("make_art: %s\n" % e)
+        return 1
 
     graphics = out / "graphics"
     docs = out / "docs"
@@ -36,14 +47,13 @@ def main():
     for d in (graphics, docs, packaging):
         d.mkdir(parents=True, exist_ok=True)
 
-    font.build(graphics / "Pixeltype.ttf")
-    ui.build(graphics)
-    scenes.build(graphics)
-    cats.build(graphics, docs, packaging)
+    font.build(graphics / game["font"]["file"])
+    ui.build(graphics, game)
+    scenes.build(graphics, game)
+    cats.build(graphics, docs, packaging, game)
 
-    expected = ["Pixeltype.ttf", "grass_with_chicken.jpg", "forst_for_cats.png",
-                "maus_pic.png", "tavro_pic.png", "clown_pic.png", "buttons.png",
-                "coin.png", "creme.png", "mauschen.png", "clown.png"]
+    # Every file the game opens: those of start-up and the cats' sheets.
+    expected = game["startup_order"] + [cat["sheet"] for cat in game["cats"]]
     missing = [n for n in expected if not (graphics / n).is_file()]
     if missing:
         sys.stderr.write("make_art: not written: %s\n" % ", ".join(missing))

@@ -640,6 +640,7 @@ def build_meadow(path):
     return img
 
 
-def build(graphics_dir):
-    build_forest(graphics_dir / "forst_for_cats.png")
-    build_meadow(graphics_dir / "grass_with_chicken.jpg")
+def build(graphics_dir, game):
+    """The forest and the meadow, as the game's facts `game` name them."""
+    build_forest(graphics_dir / game["forest"])
+    build_meadow(graphics_dir / game["meadow"])

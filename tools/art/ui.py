@@ -259,11 +259,14 @@ ICONS = [
 BACK_CELL = (2, 1)   # column, row
 
 
-def build_buttons(path):
-    sheet = Image.new("RGBA", (96, 48), (0, 0, 0, 0))
+def build_buttons(path, grid):
+    """The sheet of `grid` (columns, rows) cells, the buttons row after row."""
+    columns, rows = grid
+    assert len(ICONS) == columns * rows, "one button for each cell of the sheet"
+    sheet = Image.new("RGBA", (16 * columns, 16 * rows), (0, 0, 0, 0))
     plate = parse_grid(PLATE_GRID)
     for i, icon in enumerate(ICONS):
-        cx, cy = (i % 6) * 16, (i // 6) * 16
+        cx, cy = (i % columns) * 16, (i // columns) * 16
         stamp(sheet, plate, PLATE, cx, cy)
         stamp(sheet, icon, ICON, cx + 3, cy + 2)
     save_png(sheet, path)
@@ -303,7 +306,6 @@ STAR = parse_grid("""
 .#...#.
 """)
 
-COIN_FRAMES = 9
 SIZE = 14            # coin diameter in pixels
 THICK = 2.0          # how many pixels of milled edge show at most
 
@@ -397,16 +399,21 @@ def coin_frame(theta, front_face, back_face):
     return img
 
 
-def build_coin(path):
-    sheet = Image.new("RGBA", (16 * COIN_FRAMES, 16), (0, 0, 0, 0))
+def build_coin(path, frames):
+    """The coin's turn in `frames` cells side by side."""
+    sheet = Image.new("RGBA", (16 * frames, 16), (0, 0, 0, 0))
     front, back = coin_face(PAW), coin_face(STAR)
-    for i in range(COIN_FRAMES):
-        frame = coin_frame(2 * math.pi * i / COIN_FRAMES, front, back)
+    for i in range(frames):
+        frame = coin_frame(2 * math.pi * i / frames, front, back)
         sheet.paste(frame, (16 * i, 0))
     save_png(sheet, path)
     return sheet
 
 
-def build(graphics_dir):
-    build_buttons(graphics_dir / "buttons.png")
-    build_coin(graphics_dir / "coin.png")
+def build(graphics_dir, game):
+    """The button sheet and the coin's, as the game's facts `game` name and cut them."""
+    button = game["back_button"]
+    build_buttons(graphics_dir / button["sheet"], button["grid"])
+    coin = game["coin"]
+    assert coin["grid"] == [len(coin["cells"]), 1], "the coin's turn is one row"
+    build_coin(graphics_dir / coin["sheet"], len(coin["cells"]))

@@ -6,3 +6,5 @@ void set_input_hints() {}
 int wheel_steps(const SDL_MouseWheelEvent& wheel) { return wheel.y; }
 
 Point pointer_position(Point sdl_mouse) { return sdl_mouse; }
+
+void show_back_button(const Rect& /*button*/) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bounds.hpp"
 #include "per_platform.hpp"
 
 void set_input_hints()
@@ -18,14 +19,17 @@ void set_input_hints()
 // the browser), which SDL divides by 100 and carries over between events, so
 // that one step sometimes counts twice and sometimes not at all. Each wheel
 // event with vertical movement is one step at least, more only for a spin
-// that the browser gathered into one event.
+// that the browser gathered into one event, and never more than the game
+// counts for one event (bounds.hpp), whatever the browser reports.
 int wheel_steps(const SDL_MouseWheelEvent& wheel)
 {
     const float precise_y = wheel.preciseY;
-    if (precise_y == 0.0F) {
+    if (precise_y == 0.0F || std::isnan(precise_y)) {
         return 0;
     }
-    const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(precise_y))));
+    const float most = static_cast<float>(max_presses_per_wheel_event);
+    const int steps =
+        std::max(1, static_cast<int>(std::lround(std::min(std::fabs(precise_y), most))));
     return precise_y > 0.0F ? steps : -steps;
 }
 
@@ -44,9 +48,18 @@ EM_JS(void, page_pointer, (int* x, int* y), {
         HEAP32[y >> 2] = at[1];
     }
 });
+// The back button's place and size, for the page (Module.backButton).
+EM_JS(void, page_back_button, (int x, int y, int w, int h), {
+    Module["backButton"] = [x, y, w, h];
+});
 // clang-format on
 
 }  // namespace
+
+void show_back_button(const Rect& button)
+{
+    page_back_button(button.x, button.y, button.w, button.h);
+}
 
 Point pointer_position(Point sdl_mouse)
 {

@@ -1,7 +1,9 @@
 // The main loop in the browser, where the page owns the loop: the browser
 // calls the game once per animation frame, at the display's rate, and the
-// pacer runs a pass in the frames that keep the game at its rate of passes
-// a second of its clock (pass_pacer.hpp). The clock reads the frame's own
+// pacer runs the passes that keep the game at its rate of passes a second
+// of its clock (pass_pacer.hpp): none, one, or on a slow display several,
+// one after the other, each with the events and keys as they stand then;
+// the frame shows the last. The clock reads the frame's own
 // time, which is steady; the time the callback happens to run at varies by
 // a few milliseconds from frame to frame.
 #include <emscripten.h>
@@ -45,12 +47,12 @@ void web_pass(void* arg)
 {
     auto* loop = static_cast<WebLoop*>(arg);
     try {
-        if (!loop->pacer.due(animation_frame_time())) {
-            return;
-        }
-        test_hook_pass_clock(loop->pacer.clock_ms());
-        if (!loop->pass()) {
-            stop(loop);
+        for (const double clock : loop->pacer.due(animation_frame_time())) {
+            test_hook_pass_clock(clock);
+            if (!loop->pass()) {
+                stop(loop);
+                return;
+            }
         }
     } catch (const std::exception& failure) {
         report_failure(loop->name, failure);
