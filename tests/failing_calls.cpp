@@ -33,15 +33,14 @@ std::uint64_t checksum(const Uint8* data, std::size_t size)
 // What the tests have asked for. One program, one set of plans: a global
 // of the tests' own.
 struct Plans {
-    std::array<int, 3> countdown{};  // by Call; 0: nothing planned
+    std::array<int, static_cast<std::size_t>(failing::Call::count)> countdown{};  // 0: none
     std::string growing_path;
     std::uintmax_t grown_size = 0;
     int growing_fd = -1;  // the growing file, opened
     std::string fifo_path;
-    // The stream SDL_RWFromConstMem made last, and its bytes: SDL_ttf opens a
-    // font from bytes in memory through one made just before.
-    const SDL_RWops* last_memory_stream = nullptr;
-    Bytes last_memory_bytes;
+    // The memory of each SDL_RWops that SDL_RWFromConstMem made: SDL_RWops
+    // itself keeps it where each SDL (SDL2, sdl2-compat on SDL3) likes.
+    std::map<const SDL_RWops*, Bytes> memory_streams;
     std::map<const TTF_Font*, Bytes> open_fonts;
     int fonts_closed_over_lost_bytes = 0;
     int fonts_opened_from_memory = 0;
@@ -134,6 +133,27 @@ int SDL_SetSurfacePalette(SDL_Surface* surface, SDL_Palette* palette)
     return library(surface, palette);
 }
 
+SDL_Surface* SDL_GetWindowSurface(SDL_Window* window)
+{
+    static const auto library = next<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
+    if (fails_now(failing::Call::window_surface)) {
+        SDL_SetError("planted failure");
+        return nullptr;
+    }
+    return library(window);
+}
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
+{
+    static const auto library =
+        next<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
+    if (fails_now(failing::Call::create_renderer)) {
+        SDL_SetError("planted failure");
+        return nullptr;
+    }
+    return library(window, index, flags);
+}
+
 int open(const char* path, int flags, ...)
 {
     static const auto library = next<int (*)(const char*, int, ...)>("open");
@@ -169,20 +189,16 @@ int fstat(int fd, struct stat* status)
     return result;
 }
 
-// Which bytes a stream reads is known from its making, not from the stream's
-// fields: sdl2-compat (SDL2 on SDL3) keeps them elsewhere.
 SDL_RWops* SDL_RWFromConstMem(const void* mem, int size)
 {
     static const auto library = next<SDL_RWops* (*)(const void*, int)>("SDL_RWFromConstMem");
-    SDL_RWops* stream = library(mem, size);
-    Plans& p = plans();
-    p.last_memory_stream = stream;
-    p.last_memory_bytes = Bytes{};
-    if (stream != nullptr && mem != nullptr && size > 0) {
-        p.last_memory_bytes.data = static_cast<const Uint8*>(mem);
-        p.last_memory_bytes.size = static_cast<std::size_t>(size);
+    SDL_RWops* made = library(mem, size);
+    if (made != nullptr && mem != nullptr && size > 0) {
+        const auto* data = static_cast<const Uint8*>(mem);
+        const auto bytes = static_cast<std::size_t>(size);
+        plans().memory_streams[made] = {data, bytes, checksum(data, bytes)};
     }
-    return stream;
+    return made;
 }
 
 TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
@@ -190,11 +206,11 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
     static const auto library = next<TTF_Font* (*)(SDL_RWops*, int, int)>("TTF_OpenFontRW");
     Plans& p = plans();
     Bytes bytes;
-    if (src != nullptr && src == p.last_memory_stream) {
-        bytes = p.last_memory_bytes;
+    if (const auto found = p.memory_streams.find(src); found != p.memory_streams.end()) {
+        bytes = found->second;
         bytes.sum = checksum(bytes.data, bytes.size);
+        p.memory_streams.erase(found);  // SDL_ttf closes or keeps it from here on
     }
-    p.last_memory_stream = nullptr;
     TTF_Font* font = library(src, freesrc, ptsize);
     if (font != nullptr && bytes.data != nullptr) {
         p.open_fonts[font] = bytes;

@@ -9,7 +9,14 @@
 
 namespace failing {
 
-enum class Call { fill_rect, set_color_key, set_surface_palette };
+enum class Call {
+    fill_rect,
+    set_color_key,
+    set_surface_palette,
+    window_surface,  // SDL_GetWindowSurface: a driver without a framebuffer
+    create_renderer,
+    count
+};
 
 // While it lives, the `nth` call to `call` from now on (1: the next one)
 // fails, with SDL's error "planted failure".
