@@ -6,9 +6,10 @@
 #   ./run-tests.sh                     every stage, in order
 #   ./run-tests.sh STAGE...            only those stages, e.g. ./run-tests.sh format
 #   ./run-tests.sh --without LABEL ... leaves out the CTest tests of LABEL, and
-#                                      says which: --without root, the install of
-#                                      the package on this machine (install.system),
-#                                      which needs root or sudo without a password
+#                                      says which: --without root, the tests that
+#                                      need root or sudo without a password (the
+#                                      install of the package on this machine, the
+#                                      package built and checked in the unstable root)
 #
 # Each build folder is one preset of CMakePresets.json, configured with every
 # option the preset sets whatever configured it before (scripts/cmake-build.sh):

@@ -4,9 +4,9 @@
 # as that release has it (its compiler, its SDL: sdl2-compat on SDL3 in
 # unstable). Needs root, or sudo without a password prompt.
 #
-#   scripts/debian-root.sh SUITE ensure [PACKAGE...]
+#   scripts/debian-root.sh SUITE ensure [--build-dep DSC]... [PACKAGE...]
 #        makes the root if it is missing or not known to be whole, installs the
-#        packages it misses, and prints its path
+#        packages it misses (and the Build-Depends of each DSC), prints its path
 #   scripts/debian-root.sh SUITE path
 #        prints where the root is (made or not)
 #   scripts/debian-root.sh SUITE run [--bind DIR[:INSIDE]]... [--env NAME=VALUE]... [--cd DIR]
@@ -132,12 +132,56 @@ take_lock() {
     flock -w 3600 "--$1" 8 || fail "another run has held $lock for an hour"
 }
 
+# build_deps_wanted DSC: whether apt-get build-dep of that source package
+# would install anything (or cannot say: then it is tried for real, to
+# report why). The .dsc alone is copied in: apt reads only it.
+build_deps_wanted() {
+    local dsc=$1 inside plan status=0
+    inside=/var/tmp/tavro-build-dep-$$-$(basename "$dsc")
+    "${as_root[@]}" cp -- "$dsc" "$root$inside"
+    plan=$(root_apt -s build-dep "$inside" 2>&1) || status=$?
+    "${as_root[@]}" rm -f "$root$inside"
+    [ "$status" -ne 0 ] || grep -q '^Inst ' <<<"$plan"
+}
+
+# install_build_deps DSC: what apt-get build-dep of that source package
+# installs, if anything. Under the exclusive lock.
+install_build_deps() {
+    local dsc=$1 inside
+    build_deps_wanted "$dsc" || return 0
+    say "installing in the $suite root: the Build-Depends of $(basename "$dsc")"
+    inside=/var/tmp/tavro-build-dep-$(basename "$dsc")
+    "${as_root[@]}" cp -- "$dsc" "$root$inside"
+    "${as_root[@]}" rm -f "$stamp"
+    { root_apt update && root_apt build-dep -y "$inside"; } >"$cache/$suite.install.log" 2>&1 || {
+        tail -n 30 "$cache/$suite.install.log" >&2
+        fail "installing the Build-Depends of $dsc in the $suite root failed (whole log: $cache/$suite.install.log)"
+    }
+    "${as_root[@]}" rm -f "$root$inside"
+    "${as_root[@]}" touch "$stamp"
+}
+
 ensure() {
+    local packages=() dscs=() dsc
+    while [ $# -gt 0 ]; do
+        if [ "$1" = --build-dep ]; then
+            [ $# -ge 2 ] || usage
+            [ -f "$2" ] || fail "no source package $2"
+            dscs+=("$(realpath -- "$2")")
+            shift 2
+        else
+            packages+=("$1")
+            shift
+        fi
+    done
     take_lock shared
-    local missing=()
+    local missing=() wanted=no
     if is_whole; then
-        mapfile -t missing < <(missing_packages "$@")
-        if [ ${#missing[@]} -eq 0 ]; then
+        mapfile -t missing < <(missing_packages "${packages[@]}")
+        for dsc in "${dscs[@]}"; do
+            if build_deps_wanted "$dsc"; then wanted=yes; fi
+        done
+        if [ ${#missing[@]} -eq 0 ] && [ "$wanted" = no ]; then
             echo "$root"
             return
         fi
@@ -145,7 +189,7 @@ ensure() {
     flock -u 8
     take_lock exclusive
     is_whole || make_root
-    mapfile -t missing < <(missing_packages "$@")
+    mapfile -t missing < <(missing_packages "${packages[@]}")
     if [ ${#missing[@]} -gt 0 ]; then
         say "installing in the $suite root: ${missing[*]}"
         "${as_root[@]}" rm -f "$stamp"
@@ -155,6 +199,9 @@ ensure() {
         }
         "${as_root[@]}" touch "$stamp"
     fi
+    for dsc in "${dscs[@]}"; do
+        install_build_deps "$dsc"
+    done
     flock -u 8
     echo "$root"
 }

@@ -43,6 +43,7 @@ struct Plans {
     std::map<const SDL_RWops*, Bytes> memory_streams;
     std::map<const TTF_Font*, Bytes> open_fonts;
     int fonts_closed_over_lost_bytes = 0;
+    int fonts_opened_from_memory = 0;
 };
 
 Plans& plans()
@@ -97,6 +98,8 @@ SwappedForFifo::SwappedForFifo(std::string path) { plans().fifo_path = std::move
 SwappedForFifo::~SwappedForFifo() { plans().fifo_path.clear(); }
 
 int fonts_closed_over_lost_bytes() { return plans().fonts_closed_over_lost_bytes; }
+
+int fonts_opened_from_memory() { return plans().fonts_opened_from_memory; }
 
 }  // namespace failing
 
@@ -211,6 +214,7 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
     TTF_Font* font = library(src, freesrc, ptsize);
     if (font != nullptr && bytes.data != nullptr) {
         p.open_fonts[font] = bytes;
+        ++p.fonts_opened_from_memory;
     }
     return font;
 }

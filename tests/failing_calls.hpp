@@ -56,5 +56,8 @@ public:
 // changed, since the program started. Bytes that are freed change at once
 // under M_PERTURB (and AddressSanitizer stops the program instead).
 int fonts_closed_over_lost_bytes();
+// How many fonts SDL_ttf opened from bytes in memory (and so were watched for
+// the count above), since the program started.
+int fonts_opened_from_memory();
 
 }  // namespace failing
