@@ -6,9 +6,10 @@
 #   ./run-tests.sh                     every stage, in order
 #   ./run-tests.sh STAGE...            only those stages, e.g. ./run-tests.sh format
 #   ./run-tests.sh --without LABEL ... leaves out the CTest tests of LABEL, and
-#                                      says which: --without root, the install of
-#                                      the package on this machine (install.system),
-#                                      which needs root or sudo without a password
+#                                      says which: --without root, the tests that
+#                                      need root or sudo without a password (the
+#                                      install of the package on this machine, the
+#                                      package built and checked in the unstable root)
 #
 # Each build folder is one preset of CMakePresets.json, configured with every
 # option the preset sets whatever configured it before (scripts/cmake-build.sh):
@@ -24,6 +25,10 @@
 #                    headless Chromium against the desktop game of build-tests/
 #   build-windows/   "windows": the Windows build (scripts/build-windows.sh),
 #                    played under Wine against the desktop game of build-tests/
+#   build-sid/       "tests" built in a Debian unstable root (sdl2-compat on
+#                    SDL3, unstable's compiler): unit tests, system tests on
+#                    X11 and Wayland (scripts/test-linux.sh)
+#   build-trixie/    "dev" built in a Debian 13 root: unit tests
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs="$(nproc)"
@@ -150,6 +155,13 @@ run_summarised() {
     tests_passed=$((tests_passed + ran))
 }
 
+# The game built and tested in roots of Debian unstable and Debian 13, made
+# and kept by scripts/debian-root.sh outside the tree (which installs
+# debootstrap when it is missing; the roots get their own packages).
+stage_linux() {
+    run_summarised linux "the Linux tests" scripts/test-linux.sh
+}
+
 # The browser build in headless Chromium, held to the desktop game under Xvfb
 # (test-web.sh installs what it needs).
 stage_web() {
@@ -162,7 +174,7 @@ stage_windows() {
     run_summarised windows "the Windows tests" scripts/test-windows.sh
 }
 
-stages=(format art game tests sanitize fuzz web windows)
+stages=(format art game tests sanitize linux fuzz web windows)
 
 # ---- run -----------------------------------------------------------------------
 without=()

@@ -1,8 +1,10 @@
 // The floor for the play measurement (scripts/measure-play.sh): the least a
 // program can do to show the game's window at the game's frame rate. The
-// game's own set-up of SDL and the window (src/platform/window.hpp), the same
-// event batch, the same frame clock; each pass copies one frame prepared at
-// start-up into the window surface and presents it. The game's cost over
+// game's own set-up of SDL and the window (src/platform/window.hpp) and its
+// way of showing it (Screen, src/platform/present.hpp: the window's
+// framebuffer, or SDL's renderer where the driver has none), the same event
+// batch, the same frame clock; each pass copies one frame prepared at
+// start-up into the surface and presents all of it. The game's cost over
 // this loop is what its own work adds. Ends with status 0 on the close
 // request (SIGTERM).
 //
@@ -17,6 +19,7 @@
 #include "frame_clock.hpp"  // the game's own clock
 #include "game.hpp"         // frame_rate, screen_width, screen_height
 #include "held_output.hpp"
+#include "present.hpp"
 #include "sdl_handles.hpp"
 #include "window.hpp"
 
@@ -80,25 +83,24 @@ struct Sdl {
 
 void run()
 {
-    HeldOutput held;  // until the window is open, as in the game
+    HeldOutput held;  // until the window can be drawn into, as in the game
     const Sdl sdl{held};
     const WindowPtr window = open_window("tavro floor", screen_width, screen_height, held);
-    const SDL_Surface& screen = window_surface(*window);
-    const SurfacePtr frame = prepared_frame(screen.format->format);
-    if (screen.w != frame->w || screen.h != frame->h || screen.format->BytesPerPixel != 4) {
+    Screen screen{*window, held};
+    const SDL_Surface& surface = screen.surface();
+    const SurfacePtr frame = prepared_frame(surface.format->format);
+    if (surface.w != frame->w || surface.h != frame->h || surface.format->BytesPerPixel != 4) {
         throw Failure("cannot prepare the frame: the window's surface is not 32-bit RGB");
     }
+    const SDL_Rect whole{0, 0, frame->w, frame->h};
     FrameClock clock;
     while (!close_requested()) {
         int x = 0;
         int y = 0;
         SDL_GetMouseState(&x, &y);
         (void)SDL_GetKeyboardState(nullptr);
-        copy_frame(*frame, window_surface(*window));
-        SDL_ClearError();
-        if (SDL_UpdateWindowSurface(window.get()) != 0) {
-            throw Failure("cannot show the window: " + sdl_reason());
-        }
+        copy_frame(*frame, screen.surface());
+        screen.present({&whole, 1});
         clock.wait(frame_rate);
     }
 }

@@ -1,9 +1,12 @@
 // A preloaded shim for the play measurement: records when each pass starts
 // and each frame is presented. It wraps SDL_PumpEvents, which the game and
-// the floor call once at the start of every pass, and SDL_UpdateWindowSurface
-// and SDL_UpdateWindowSurfaceRects, noting after SDL's own call returns
+// the floor call once at the start of every pass, and the two ways they
+// present: SDL_UpdateWindowSurface and SDL_UpdateWindowSurfaceRects where the
+// window has a framebuffer, SDL_UpdateTexture and SDL_RenderPresent where it
+// is shown through SDL's renderer. It notes after SDL's own call returns
 // CLOCK_MONOTONIC in nanoseconds and what happened: -1 for a pass, else the
-// number of pixels presented. The notes go to the file named by
+// number of pixels presented (through the renderer: those copied into
+// textures since the last present). The notes go to the file named by
 // TAVRO_PRESENT_LOG as pairs of 64-bit little-endian integers, a page at a
 // time and at exit. Without that variable it only passes the calls on.
 //
@@ -79,9 +82,14 @@ Function real(Function& found, const char* name)
 using Pump = void (*)();
 using Present = int (*)(SDL_Window*);
 using PresentRects = int (*)(SDL_Window*, const SDL_Rect*, int);
+using UpdateTexture = int (*)(SDL_Texture*, const SDL_Rect*, const void*, int);
+using RenderPresent = void (*)(SDL_Renderer*);
 Pump pump = nullptr;
 Present present = nullptr;
 PresentRects present_rects = nullptr;
+UpdateTexture update_texture = nullptr;
+RenderPresent render_present = nullptr;
+std::int64_t copied = 0;  // pixels copied into textures since the last present
 
 }  // namespace
 
@@ -122,4 +130,34 @@ extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* 
         note(pixels);
     }
     return result;
+}
+
+extern "C" int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels,
+                                 int pitch)
+{
+    if (real(update_texture, "SDL_UpdateTexture") == nullptr) {
+        return SDL_SetError("present log: no SDL_UpdateTexture to wrap");
+    }
+    const int result = update_texture(texture, rect, pixels, pitch);
+    if (result == 0) {
+        int w = 0;
+        int h = 0;
+        if (rect != nullptr) {
+            w = rect->w;
+            h = rect->h;
+        } else {
+            SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        }
+        copied += std::int64_t{w} * h;
+    }
+    return result;
+}
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    if (real(render_present, "SDL_RenderPresent") != nullptr) {
+        render_present(renderer);
+        note(copied);
+        copied = 0;
+    }
 }

@@ -199,6 +199,18 @@ void floor_start_up(benchmark::State& st)
 
 // ---- the table after the run --------------------------------------------------------
 
+// Whether a run was cut short by SkipWithError: Google Benchmark 1.7 (Debian
+// 12) says so in error_occurred, 1.8 and later in skipped.
+template <typename Run>
+bool cut_short(const Run& run)
+{
+    if constexpr (requires { run.skipped; }) {
+        return static_cast<int>(run.skipped) != 0;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 // Keeps the console output and remembers each case's median wall time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -209,7 +221,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred) {
+                !cut_short(run)) {
                 medians_[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }

@@ -10,9 +10,11 @@
 #   <prefix>/share/metainfo/<id>.metainfo.xml   the AppStream entry for software centres
 #   <prefix>/share/man/man6/tavro.6.gz    the manual page
 #   <prefix>/share/doc/tavro/             copyright (the licence) and changelog.gz
+#                                         (CHANGELOG.md)
 # This is the one list of what the Debian package holds: debian/rules installs
-# exactly this (and debhelper adds only its own md5sums and the lintian notes
-# of debian/tavro.lintian-overrides).
+# exactly this, and debhelper adds only its changelog (changelog.Debian.gz),
+# its own md5sums and the lintian notes of debian/tavro.lintian-overrides, and
+# puts debian/copyright in the place of the licence.
 
 include(GNUInstallDirs)
 
@@ -41,72 +43,26 @@ file(RELATIVE_PATH TAVRO_GAMES_TO_DATA "/prefix/${TAVRO_GAMES_DIR}" "/prefix/${T
 file(RELATIVE_PATH TAVRO_GAMES_TO_LIB "/prefix/${TAVRO_GAMES_DIR}" "/prefix/${TAVRO_LIB_DIR}")
 configure_file(packaging/tavro.sh.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro" @ONLY)
 
-# ---- what debian/ says once -------------------------------------------------------
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog" "${CMAKE_CURRENT_SOURCE_DIR}/debian/control")
-
-# The changelog's newest entry names the version being built and its date.
-file(STRINGS debian/changelog changelog_lines)
-list(GET changelog_lines 0 changelog_head)
-if(NOT changelog_head MATCHES "^tavro \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "debian/changelog starts with '${changelog_head}'; "
-                      "its newest entry must be for version ${PROJECT_VERSION}")
+# ---- the release ------------------------------------------------------------------
+# CHANGELOG.md's newest entry is this version's and gives the day it came out,
+# for the AppStream release and the manual page. A package that builds the
+# game names its own upstream version (TAVRO_PACKAGE_VERSION: debian/rules
+# gives Debian's), which must be this one.
+include("${PROJECT_SOURCE_DIR}/cmake/changelog.cmake")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
+tavro_release_date("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_VERSION}" TAVRO_RELEASE_DATE)
+set(TAVRO_PACKAGE_VERSION "" CACHE STRING
+  "The upstream version of the package being built, if any (debian/rules sets it); it must be the project's")
+if(TAVRO_PACKAGE_VERSION)
+  tavro_check_package_version("${PROJECT_VERSION}" "${TAVRO_PACKAGE_VERSION}")
 endif()
-set(release_date)
-foreach(line IN LISTS changelog_lines)
-  if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(FIND months "${CMAKE_MATCH_2}" month)
-    if(month GREATER_EQUAL 0)
-      math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
-      string(LENGTH "${CMAKE_MATCH_1}" day_digits)
-      set(day "${CMAKE_MATCH_1}")
-      if(day_digits EQUAL 1)
-        set(day "0${day}")
-      endif()
-      if(month LESS 10)
-        set(month "0${month}")
-      endif()
-      set(release_date "${CMAKE_MATCH_3}-${month}-${day}")
-    endif()
-    break()
-  endif()
-endforeach()
-if(NOT release_date)
-  message(FATAL_ERROR "debian/changelog: the newest entry has no trailer line with a date")
-endif()
-set(TAVRO_RELEASE_DATE "${release_date}")
-
-# The binary package's description: its first line is the summary, the rest
-# (paragraphs split by " .") the long description.
-file(READ debian/control control)
-if(NOT control MATCHES "\nPackage: tavro\n.*\nDescription: ([^\n]*)\n((( [^\n]*)\n)+)")
-  message(FATAL_ERROR "debian/control has no Description for the tavro package")
-endif()
-set(summary "${CMAKE_MATCH_1}")
-set(description "${CMAKE_MATCH_2}")
-# AppStream wants the summary capitalised, the Debian one is not.
-string(SUBSTRING "${summary}" 0 1 first)
-string(SUBSTRING "${summary}" 1 -1 rest)
-string(TOUPPER "${first}" first)
-set(TAVRO_SUMMARY "${first}${rest}")
-foreach(text TAVRO_SUMMARY description)
-  string(REPLACE "&" "&amp;" ${text} "${${text}}")
-  string(REPLACE "<" "&lt;" ${text} "${${text}}")
-  string(REPLACE ">" "&gt;" ${text} "${${text}}")
-endforeach()
-string(REGEX REPLACE "\n$" "" description "${description}")
-string(REGEX REPLACE "(^|\n) " "\\1" description "${description}")
-string(REPLACE "\n" "\n      " description "${description}")
-string(REPLACE "\n      .\n      " "</p>\n    <p>" description "${description}")
-set(TAVRO_DESCRIPTION "    <p>${description}</p>")
 set(TAVRO_METAINFO "${CMAKE_CURRENT_BINARY_DIR}/packaging/${TAVRO_APPSTREAM_ID}.metainfo.xml")
 configure_file(packaging/tavro.metainfo.xml.in "${TAVRO_METAINFO}" @ONLY)
 
 # Manual page and changelog, compressed as Debian wants them: gzip -9, no
 # name or time stamp in the header, so every build gives the same bytes.
 configure_file(packaging/tavro.6.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro.6" @ONLY)
-configure_file(debian/changelog "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" COPYONLY)
+configure_file(CHANGELOG.md "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" COPYONLY)
 find_program(TAVRO_GZIP_PROGRAM gzip REQUIRED)
 set(tavro_docs)
 foreach(doc tavro.6 changelog)
@@ -171,5 +127,7 @@ endforeach()
 install(FILES "${TAVRO_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/tavro.6.gz"
   DESTINATION "${TAVRO_MAN_DIR}")
-install(FILES debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz"
-  DESTINATION "${TAVRO_DOC_DIR}")
+# The licence as copyright, which in the Debian package dh_installdocs
+# replaces by debian/copyright (the same licence, machine-readable).
+install(FILES LICENSE RENAME copyright DESTINATION "${TAVRO_DOC_DIR}")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz" DESTINATION "${TAVRO_DOC_DIR}")

@@ -18,15 +18,18 @@ set -euo pipefail
 format_packages=(git clang-format)
 art_packages=(python3 python3-pil python3-fonttools g++)
 build_packages=(g++ cmake make pkg-config gzip
-    libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev)
+    libsdl2-dev libsdl2-ttf-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libx11-dev libwayland-dev)
 unit_packages=(libgtest-dev libsdl2-image-dev)
-package_packages=(dpkg-dev debhelper libjpeg-dev file)
+# The package's build runs the unit tests (the unit packages, which its
+# Build-Depends name too); fakeroot for its binary target on Debian 12.
+package_packages=(dpkg-dev debhelper fakeroot libjpeg-dev file "${unit_packages[@]}")
 # SDL2_image: the tests and the benchmark hold the game's pictures to what it decodes.
 # clang and its runtime libraries: the fuzzers (libFuzzer and the sanitizers).
-test_packages=(git clang-format libgtest-dev libbenchmark-dev libsdl2-image-dev
+# weston: the Wayland session of the system tests.
+test_packages=(git clang-format "${unit_packages[@]}" libbenchmark-dev
     xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
-    xauth clang libclang-rt-dev)
+    xauth clang libclang-rt-dev weston autopkgtest)
 # terser: the game's script minified after the link (cmake/web.cmake).
 web_packages=(emscripten terser cmake ninja-build dpkg-dev python3 util-linux)
 # Firefox ESR (driven by npm's puppeteer-core over WebDriver BiDi) and WebKitGTK (its

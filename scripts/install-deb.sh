@@ -22,7 +22,9 @@ fi
 if [ $# -eq 0 ]; then
     scripts/deps.sh package
     changes=$(scripts/make-deb.sh build-deb -us -uc -b | tail -n1)
-    deb="$(dirname "$changes")/tavro_$(dpkg-parsechangelog -S Version)_$(dpkg --print-architecture).deb"
+    version=$(dpkg-parsechangelog -S Version)
+    # (A package's file name has no epoch.)
+    deb="$(dirname "$changes")/tavro_${version#*:}_$(dpkg --print-architecture).deb"
 elif [ $# -eq 1 ]; then
     deb=$(realpath -- "$1")
 else

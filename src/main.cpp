@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "display_lost.hpp"
 #include "event_batch.hpp"
 #include "game.hpp"
 #include "held_output.hpp"
@@ -39,7 +40,7 @@ void set_window_icon(SDL_Window& window)
     SDL_SetWindowIcon(&window, icon.surface.get());
 }
 
-WindowPtr open_game_window(HeldOutput& held)
+WindowPtr open_game_window(const HeldOutput& held)
 {
     WindowPtr window = open_window(window_title, screen_width, screen_height, held);
     SDL_SetWindowTitle(window.get(), window_title);
@@ -58,10 +59,11 @@ RandomSource fresh_random_source()
 // Everything the main loop works on, opened in this order and closed in
 // reverse: state, window, SDL.
 struct Session {
-    HeldOutput held;  // until the window is open
+    HeldOutput held;  // until the window can be drawn into
     SdlSession sdl{held};
     WindowPtr window = open_game_window(held);
-    GameState state = start_up(window_surface(*window).format->format);
+    Screen screen{*window, held};
+    GameState state = start_up(screen.surface().format->format);
     RandomSource random = fresh_random_source();
     Renderer renderer;
 };
@@ -69,20 +71,24 @@ struct Session {
 // Draws the frame where it changed and shows those areas.
 void show(Session& session, const Scene& scene)
 {
-    const std::vector<Rect> changed = session.renderer.draw(scene, window_surface(*session.window));
+    const std::vector<Rect> changed = session.renderer.draw(scene, session.screen.surface());
     std::vector<SDL_Rect> areas;
     areas.reserve(changed.size());
     for (const Rect& r : changed) {
         areas.push_back({r.x, r.y, r.w, r.h});
     }
-    present(*session.window, areas);
+    session.screen.present(areas);
 }
 
 // One pass of the main loop without the clock: the input, the game's pass,
 // and showing its frame. False once the player asked to close.
 bool run_one_pass(Session& session)
 {
+    check_display(*session.window);
     const Batch batch = take_batch();
+    if (batch.input.quit) {
+        check_display(*session.window);
+    }
     if (batch.lost_frame) {
         session.renderer.redraw_whole();
     }

@@ -33,13 +33,17 @@ std::uint64_t checksum(const Uint8* data, std::size_t size)
 // What the tests have asked for. One program, one set of plans: a global
 // of the tests' own.
 struct Plans {
-    std::array<int, 3> countdown{};  // by Call; 0: nothing planned
+    std::array<int, static_cast<std::size_t>(failing::Call::count)> countdown{};  // 0: none
     std::string growing_path;
     std::uintmax_t grown_size = 0;
     int growing_fd = -1;  // the growing file, opened
     std::string fifo_path;
+    // The memory of each SDL_RWops that SDL_RWFromConstMem made: SDL_RWops
+    // itself keeps it where each SDL (SDL2, sdl2-compat on SDL3) likes.
+    std::map<const SDL_RWops*, Bytes> memory_streams;
     std::map<const TTF_Font*, Bytes> open_fonts;
     int fonts_closed_over_lost_bytes = 0;
+    int fonts_opened_from_memory = 0;
 };
 
 Plans& plans()
@@ -95,6 +99,8 @@ SwappedForFifo::~SwappedForFifo() { plans().fifo_path.clear(); }
 
 int fonts_closed_over_lost_bytes() { return plans().fonts_closed_over_lost_bytes; }
 
+int fonts_opened_from_memory() { return plans().fonts_opened_from_memory; }
+
 }  // namespace failing
 
 extern "C" {
@@ -125,6 +131,27 @@ int SDL_SetSurfacePalette(SDL_Surface* surface, SDL_Palette* palette)
         return SDL_SetError("planted failure");
     }
     return library(surface, palette);
+}
+
+SDL_Surface* SDL_GetWindowSurface(SDL_Window* window)
+{
+    static const auto library = next<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
+    if (fails_now(failing::Call::window_surface)) {
+        SDL_SetError("planted failure");
+        return nullptr;
+    }
+    return library(window);
+}
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
+{
+    static const auto library =
+        next<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>("SDL_CreateRenderer");
+    if (fails_now(failing::Call::create_renderer)) {
+        SDL_SetError("planted failure");
+        return nullptr;
+    }
+    return library(window, index, flags);
 }
 
 int open(const char* path, int flags, ...)
@@ -162,18 +189,32 @@ int fstat(int fd, struct stat* status)
     return result;
 }
 
+SDL_RWops* SDL_RWFromConstMem(const void* mem, int size)
+{
+    static const auto library = next<SDL_RWops* (*)(const void*, int)>("SDL_RWFromConstMem");
+    SDL_RWops* made = library(mem, size);
+    if (made != nullptr && mem != nullptr && size > 0) {
+        const auto* data = static_cast<const Uint8*>(mem);
+        const auto bytes = static_cast<std::size_t>(size);
+        plans().memory_streams[made] = {data, bytes, checksum(data, bytes)};
+    }
+    return made;
+}
+
 TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize)
 {
     static const auto library = next<TTF_Font* (*)(SDL_RWops*, int, int)>("TTF_OpenFontRW");
+    Plans& p = plans();
     Bytes bytes;
-    if (src != nullptr && src->type == SDL_RWOPS_MEMORY_RO) {
-        bytes.data = src->hidden.mem.base;
-        bytes.size = static_cast<std::size_t>(src->hidden.mem.stop - src->hidden.mem.base);
+    if (const auto found = p.memory_streams.find(src); found != p.memory_streams.end()) {
+        bytes = found->second;
         bytes.sum = checksum(bytes.data, bytes.size);
+        p.memory_streams.erase(found);  // SDL_ttf closes or keeps it from here on
     }
     TTF_Font* font = library(src, freesrc, ptsize);
     if (font != nullptr && bytes.data != nullptr) {
-        plans().open_fonts[font] = bytes;
+        p.open_fonts[font] = bytes;
+        ++p.fonts_opened_from_memory;
     }
     return font;
 }

@@ -9,7 +9,14 @@
 
 namespace failing {
 
-enum class Call { fill_rect, set_color_key, set_surface_palette };
+enum class Call {
+    fill_rect,
+    set_color_key,
+    set_surface_palette,
+    window_surface,  // SDL_GetWindowSurface: a driver without a framebuffer
+    create_renderer,
+    count
+};
 
 // While it lives, the `nth` call to `call` from now on (1: the next one)
 // fails, with SDL's error "planted failure".
@@ -49,5 +56,8 @@ public:
 // changed, since the program started. Bytes that are freed change at once
 // under M_PERTURB (and AddressSanitizer stops the program instead).
 int fonts_closed_over_lost_bytes();
+// How many fonts SDL_ttf opened from bytes in memory (and so were watched for
+// the count above), since the program started.
+int fonts_opened_from_memory();
 
 }  // namespace failing

@@ -101,12 +101,14 @@ TEST(Font, AFontIsClosedBeforeItsBytesGo)
                           {screen_width, screen_height}, test_budget());
     };
     const int before = failing::fonts_closed_over_lost_bytes();
+    const int watched = failing::fonts_opened_from_memory();
     mallopt(M_PERTURB, 0xA5);  // freed memory is overwritten at once
     {
         Font font = open();
         font = open();
     }
     mallopt(M_PERTURB, 0);
+    EXPECT_EQ(failing::fonts_opened_from_memory(), watched + 2);
     EXPECT_EQ(failing::fonts_closed_over_lost_bytes(), before);
 }
 

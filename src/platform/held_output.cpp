@@ -1,5 +1,7 @@
 #include "held_output.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -58,11 +60,12 @@ std::string HeldOutput::as_reason() const
     return text.empty() ? "" : " (the libraries said: " + text + ")";
 }
 
-void HeldOutput::pass_on()
+void HeldOutput::drop()
 {
-    const std::string text = said();
     restore();
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    SDL_LogSetOutputFunction([](void* /*unused*/, int /*category*/, SDL_LogPriority /*priority*/,
+                                const char* /*message*/) {},
+                             nullptr);
 }
 
 void HeldOutput::restore()

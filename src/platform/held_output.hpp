@@ -1,8 +1,9 @@
-// What the display libraries print while SDL starts and the window opens
-// (libwayland's "XDG_RUNTIME_DIR is invalid or not set" when there is no
-// display at all, Xlib's word on a refused connection) is held back. Once the
-// window is open it is passed on as it came; when it does not open, the
-// game's one line says it. Only on Linux; elsewhere nothing is held.
+// What the display libraries print while SDL starts, the window opens and the
+// game sets up drawing into it (libwayland's "XDG_RUNTIME_DIR is invalid or
+// not set", which SDL3 makes it say under X11 too; Xlib's word on a refused
+// connection; libdecor's and Mesa's notes) is held back. When the window
+// cannot be drawn into, the game's one line quotes it; once it can, it is
+// dropped: a good start says nothing. Only on Linux; elsewhere nothing is held.
 #pragma once
 
 #include <string>
@@ -17,8 +18,10 @@ public:
     // " (the libraries said: ...)", what was held so far on one line, for a
     // failure's line; "" when nothing was.
     [[nodiscard]] std::string as_reason() const;
-    // stderr is the game's again, with what was held written on it.
-    void pass_on();
+    // stderr is the game's again; what was held is dropped, and so is all
+    // that SDL logs from now on (SDL3 logs the loss of a Wayland compositor,
+    // which the game says in its own line).
+    void drop();
 
 private:
     [[nodiscard]] std::string said() const;

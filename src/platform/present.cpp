@@ -1,5 +1,7 @@
 #include "present.hpp"
 
+#include <string>
+
 #include "failure.hpp"
 #include "sdl_handles.hpp"
 
@@ -71,26 +73,85 @@ EM_JS(void, put_areas_on_canvas, (const void* pixels, int width, int height, int
 // clang-format on
 #endif
 
+// The layout of the game's own surface where the driver has no framebuffer:
+// the X11 window's, which the game's pictures are made for.
+constexpr Uint32 canvas_format = SDL_PIXELFORMAT_RGB888;
+
 }  // namespace
 
-void present(SDL_Window& window, std::span<const SDL_Rect> areas)
+Screen::Screen(SDL_Window& window, HeldOutput& held) : window_(&window)
+{
+    // The plain framebuffer (start_sdl turns SDL's own texture in it off).
+    SDL_ClearError();
+    if (SDL_GetWindowSurface(&window) == nullptr) {
+        const std::string no_surface = sdl_reason();
+        SDL_ClearError();
+        renderer_.reset(SDL_CreateRenderer(&window, -1, 0));
+        if (!renderer_) {
+            throw Failure("cannot draw into the window: the " + video_driver_name() +
+                          " video driver gives no window surface (" + no_surface +
+                          ") and no renderer (" + sdl_reason() + ")" + held.as_reason());
+        }
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(&window, &width, &height);
+        SDL_ClearError();
+        texture_.reset(SDL_CreateTexture(renderer_.get(), canvas_format,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height));
+        if (!texture_ || SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE) != 0) {
+            throw Failure("cannot draw into the window: no texture for it: " + sdl_reason() +
+                          held.as_reason());
+        }
+        canvas_ = made(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas_format),
+                       "cannot draw into the window");
+    }
+    held.drop();
+}
+
+SDL_Surface& Screen::surface()
+{
+    if (canvas_) {
+        return *canvas_;
+    }
+    SDL_ClearError();
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) {
+        throw Failure("cannot draw into the window: " + sdl_reason());
+    }
+    return *screen;
+}
+
+void Screen::present(std::span<const SDL_Rect> areas)
 {
 #ifdef __EMSCRIPTEN__
-    SDL_ClearError();
-    const SDL_Surface* screen = SDL_GetWindowSurface(&window);
-    if (screen == nullptr) {
-        throw Failure("cannot show the window: " + sdl_reason());
-    }
-    put_areas_on_canvas(screen->pixels, screen->w, screen->h, screen->pitch, areas.data(),
+    const SDL_Surface& screen = surface();
+    put_areas_on_canvas(screen.pixels, screen.w, screen.h, screen.pitch, areas.data(),
                         static_cast<int>(areas.size()));
 #else
     if (areas.empty()) {
         return;
     }
     SDL_ClearError();
-    if (SDL_UpdateWindowSurfaceRects(&window, areas.data(), static_cast<int>(areas.size())) != 0) {
+    if (!renderer_) {
+        if (SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) !=
+            0) {
+            throw Failure("cannot show the window: " + sdl_reason());
+        }
+        return;
+    }
+    const SDL_Surface& canvas = *canvas_;
+    for (const SDL_Rect& area : areas) {
+        const auto* first = static_cast<const Uint8*>(canvas.pixels) +
+                            static_cast<std::ptrdiff_t>(area.y) * canvas.pitch +
+                            static_cast<std::ptrdiff_t>(area.x) * canvas.format->BytesPerPixel;
+        if (SDL_UpdateTexture(texture_.get(), &area, first, canvas.pitch) != 0) {
+            throw Failure("cannot show the window: " + sdl_reason());
+        }
+    }
+    if (SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr) != 0) {
         throw Failure("cannot show the window: " + sdl_reason());
     }
+    SDL_RenderPresent(renderer_.get());
 #endif
 }
 

@@ -24,6 +24,16 @@ struct WindowDeleter {
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
 // SDL's message for the call that just failed. SDL keeps its last message
 // until the next one, so callers clear it before the call they check; a
 // failure that set no message still gets a reason.
@@ -31,6 +41,13 @@ inline std::string sdl_reason()
 {
     const char* message = SDL_GetError();
     return message != nullptr && *message != '\0' ? message : "SDL gave no reason";
+}
+
+// The video driver SDL runs on ("x11", "wayland", ...), for failure lines.
+inline std::string video_driver_name()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr ? driver : "(none)";
 }
 
 // Takes ownership of a surface that SDL has just made; none at all is a

@@ -8,17 +8,15 @@
 #include "sdl_handles.hpp"
 
 // Starts SDL's video, events and timer, with the game drawing into the
-// window's surface itself through the plain framebuffer. Throws Failure,
+// window's surface itself through the plain framebuffer where the driver has
+// one (see Screen in present.hpp). Throws Failure,
 // with what the libraries printed into `held`; SDL_Quit ends it. Hints of
 // the caller's own go before it.
 void start_sdl(const HeldOutput& held);
 
 // Opens a `width` x `height` window titled `title` on a real display: from
-// then on a lost display ends the program with one line of the game's own,
+// then on a lost X display ends the program with one line of the game's own,
 // and keys are read as held keys, never as text. What the libraries printed
-// into `held` until then is passed on once the window is open, or quoted by
-// the Failure when it does not open.
-WindowPtr open_window(const char* title, int width, int height, HeldOutput& held);
-
-// The window's drawing surface. Throws Failure.
-SDL_Surface& window_surface(SDL_Window& window);
+// into `held` until then is quoted by the Failure when it does not open; it
+// stays held while the Screen is set up.
+WindowPtr open_window(const char* title, int width, int height, const HeldOutput& held);

@@ -1,4 +1,5 @@
-"""Runs the real game (or another SDL program) in an X server of its own.
+"""Runs the real game (or another SDL program) in an X server of its own, or
+in a Wayland session of its own.
 
 Used by the system tests (tests/system/play_test.py), the fault tests
 (tests/faults/faults.py) and the play measurement (scripts/measure-play.sh).
@@ -7,6 +8,11 @@ compare pictures bring PIL themselves.
 
 What it does, in one place:
   - Display: an Xvfb server of our own (-displayfd picks a free number).
+  - WaylandDisplay: a Wayland compositor of our own, weston drawing into an
+    Xvfb of its own, and the game in a Wayland-only session (WAYLAND_DISPLAY
+    set, DISPLAY unset); WaylandGame finds the game's window on weston's
+    desktop by its pixels and gets keys and pointer presses to it through
+    weston's X11 backend.
   - Workdir: a fresh working directory holding a copy of graphics/, with the
     logs beside it, and a check that the game left it exactly as it was.
   - Game: the program started there on the display; its window found, mouse
@@ -420,16 +426,29 @@ class Display:
         finally:
             os.close(read_end)
         self.name = ":" + number.decode().strip()
-        self.env = environment(drop=("SDL_VIDEODRIVER",), DISPLAY=self.name)
+        # An X11 session: no Wayland compositor of the caller's, which SDL3
+        # would otherwise prefer to this X server.
+        self.env = environment(drop=("SDL_VIDEODRIVER", "WAYLAND_DISPLAY"), DISPLAY=self.name)
+        self.x_env = self.env  # what X clients of the tests need
 
     def server_log(self):
         self.log.seek(0)
         return self.log.read().decode(errors="replace").strip()
 
+    kind = "x11"
+
+    def lost_line(self):
+        """The game's line when this display goes away under it."""
+        return f"tavro: lost the connection to the display (DISPLAY={self.name})"
+
+    def kill_server(self, sig=signal.SIGKILL):
+        """Takes the display away from under its clients."""
+        self.server.send_signal(sig)
+
     def run(self, *command):
         """One X client call; None when it fails or stalls."""
         try:
-            return subprocess.run(command, env=self.env, capture_output=True, timeout=TOOL_S)
+            return subprocess.run(command, env=self.x_env, capture_output=True, timeout=TOOL_S)
         except subprocess.TimeoutExpired:
             return None
 
@@ -448,6 +467,208 @@ class Display:
     def close(self):
         stop(self.server, signal_first=signal.SIGTERM)
         self.log.close()
+
+
+# ---- a Wayland session ------------------------------------------------------------
+
+WESTON_MARGIN = (200, 120)   # weston's desktop is this much larger than the window
+WESTON_OUTSIDE = 64          # room on the X screen beyond weston's window, for the pointer
+WESTON_BACKGROUND = (0x12, 0x34, 0x56)  # the bare desktop, a colour none of the art fills a row with
+# No panel, no lock screen, no animations, no on-screen keyboard: only the
+# game's window shows on the desktop.
+WESTON_INI = """[shell]
+background-color=0xff{:02x}{:02x}{:02x}
+panel-position=none
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+
+[input-method]
+path=
+""".format(*WESTON_BACKGROUND)
+# The names an SDL program, weston and its own clients ask a cursor theme for.
+CURSOR_NAMES = ("left_ptr", "default", "arrow", "top_left_arrow", "left_arrow", "xterm", "text",
+                "ibeam", "hand1", "hand2", "pointer", "grab", "grabbing", "dnd-move", "watch",
+                "wait", "progress", "left_ptr_watch", "crosshair", "cross", "move", "all-scroll",
+                "fleur", "not-allowed", "forbidden", "help", "context-menu", "cell", "copy",
+                "alias", "no-drop", "col-resize", "row-resize", "sb_h_double_arrow",
+                "sb_v_double_arrow", "e-resize", "n-resize", "ne-resize", "nw-resize", "s-resize",
+                "se-resize", "sw-resize", "w-resize", "ew-resize", "ns-resize", "nesw-resize",
+                "nwse-resize", "top_side", "bottom_side", "left_side", "right_side",
+                "top_left_corner", "top_right_corner", "bottom_left_corner", "bottom_right_corner")
+
+
+def write_blank_cursor_theme(folder, theme="tavro-blank"):
+    """An Xcursor theme in `folder` whose every cursor is one transparent
+    pixel; returns (XCURSOR_PATH, XCURSOR_THEME). weston draws the pointer
+    into the picture it shows, where screenshots of it see it over the game
+    (an X server's screenshots never show its pointer): with this theme for
+    weston and the game there is nothing to see."""
+    cursors = os.path.join(folder, theme, "cursors")
+    os.makedirs(cursors)
+    image_type, nominal = 0xFFFD0002, 24
+    chunk = struct.pack("<9I", 36, image_type, nominal, 1, 1, 1, 0, 0, 0) + struct.pack("<I", 0)
+    header = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1)
+    toc = struct.pack("<3I", image_type, nominal, len(header) + 12)
+    for name in CURSOR_NAMES:
+        with open(os.path.join(cursors, name), "wb") as f:
+            f.write(header + toc + chunk)
+    return folder, theme
+
+
+class WaylandDisplay:
+    """A Wayland session of our own: weston with its X11 backend, drawing its
+    desktop into a window of an Xvfb of our own, `margin` larger than a game
+    window of `size` so that weston places the game somewhere of its own
+    choosing. Clients get WAYLAND_DISPLAY and XDG_RUNTIME_DIR and no DISPLAY.
+    Keys and pointer presses reach weston, and through it the game, from the
+    Xvfb (see WaylandGame); screenshots of weston's X window show its desktop."""
+
+    kind = "wayland"
+
+    def __init__(self, size, margin=WESTON_MARGIN):
+        self.output_size = (size[0] + margin[0], size[1] + margin[1])
+        ow, oh = self.output_size
+        self.folder = tempfile.mkdtemp(prefix="tavro-weston-")
+        self.runtime_dir = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.name = "tavro-wayland"  # the socket, in a runtime folder of its own
+        self.log = tempfile.TemporaryFile()
+        self.server = None
+        self.x = Display(screen=f"{ow + WESTON_OUTSIDE}x{oh + WESTON_OUTSIDE}x24")
+        try:
+            cursor_path, cursor_theme = write_blank_cursor_theme(os.path.join(self.folder, "icons"))
+            no_plugins = os.path.join(self.folder, "no-decorations")
+            os.mkdir(no_plugins)
+            ini = os.path.join(self.folder, "weston.ini")
+            with open(ini, "w") as f:
+                f.write(WESTON_INI)
+            cursors = {"XCURSOR_PATH": cursor_path, "XCURSOR_THEME": cursor_theme}
+            try:
+                self.server = start(
+                    ["weston", "--backend=x11-backend.so", f"--socket={self.name}",
+                     f"--width={ow}", f"--height={oh}", "--use-pixman", "--idle-time=0",
+                     f"--config={ini}"],
+                    env=environment(drop=("WAYLAND_DISPLAY", "WAYLAND_SOCKET"),
+                                    DISPLAY=self.x.name, XDG_RUNTIME_DIR=self.runtime_dir,
+                                    **cursors),
+                    stdout=subprocess.DEVNULL, stderr=self.log)
+            except FileNotFoundError:
+                raise Failure("weston is not installed (scripts/deps.sh test installs it)")
+            self.x_window = poll("weston's window on the X server", self._find_x_window,
+                                 alive=self._check_running)
+            self.x_place = self._x_window_place()
+            poll("weston's bare desktop", self._desktop_drawn, alive=self._check_running)
+            # The X keyboard focus on weston's window, for good. weston's X11
+            # backend gives its keyboard back to the window it had focused only
+            # when it reads the X server's two events of a focus in at once,
+            # which on a busy machine it may not: then no key reaches the game.
+            self.x.tool("xdotool", "windowfocus", "--sync", self.x_window)
+        except BaseException:
+            self.close()
+            raise
+        # Clients: a Wayland-only session. The test desktop draws no window
+        # decorations, as an X server without a window manager draws none.
+        self.env = environment(drop=("SDL_VIDEODRIVER", "DISPLAY"), WAYLAND_DISPLAY=self.name,
+                               XDG_RUNTIME_DIR=self.runtime_dir, LIBDECOR_PLUGIN_DIR=no_plugins,
+                               **cursors)
+        self.x_env = self.x.env
+
+    def _check_running(self):
+        rc = self.server.poll()
+        if rc is not None:
+            raise Failure(f"weston ended ({describe_status(rc)}): {self.server_log()[-2000:]}")
+
+    def _find_x_window(self):
+        done = self.x.run("xdotool", "search", "--onlyvisible", "--class", "^Weston Compositor$")
+        ids = done.stdout.split() if done is not None and done.returncode == 0 else []
+        return ids[0].decode() if ids else None
+
+    def _x_window_place(self):
+        info = self.x.tool("xwininfo", "-id", self.x_window).decode()
+        fields = {line.split(":")[0].strip(): line.split(":")[1].strip()
+                  for line in info.splitlines() if ":" in line}
+        size = (int(fields["Width"]), int(fields["Height"]))
+        if size != self.output_size:
+            raise Failure(f"weston's window is {size[0]} x {size[1]}, not "
+                          f"{self.output_size[0]} x {self.output_size[1]}")
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
+
+    def desktop(self):
+        """What weston shows: packed RGB bytes of its whole desktop, or None."""
+        done = self.x.run("import", "-window", self.x_window, "-depth", "8", "rgb:-")
+        ow, oh = self.output_size
+        if done is None or done.returncode != 0 or len(done.stdout) != ow * oh * 3:
+            return None
+        return done.stdout
+
+    def _desktop_drawn(self):
+        rgb = self.desktop()
+        return True if rgb is not None and rgb == bytes(WESTON_BACKGROUND) * (len(rgb) // 3) \
+            else None
+
+    def server_log(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").strip()
+
+    def lost_line(self):
+        """The game's line when this display goes away under it."""
+        return f"tavro: lost the connection to the display (WAYLAND_DISPLAY={self.name})"
+
+    def kill_server(self, sig=signal.SIGKILL):
+        """Takes the compositor away from under its clients."""
+        self.server.send_signal(sig)
+
+    def run(self, *command):
+        return self.x.run(*command)
+
+    def tool(self, *command):
+        return self.x.tool(*command)
+
+    def cpu_ns(self):
+        """weston's CPU time and the X server's it draws into."""
+        return self.compositor_cpu_ns() + self.x.cpu_ns()
+
+    def compositor_cpu_ns(self):
+        return cpu_ns(self.server.pid)
+
+    def close(self):
+        if self.server is not None:
+            stop(self.server, signal_first=signal.SIGTERM)
+        self.x.close()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def find_window_on(desktop, desktop_size, size):
+    """Where a window of `size` lies on a desktop (packed RGB bytes) that
+    shows nothing else on the bare background: (x, y), or None."""
+    dw, dh = desktop_size
+    w, h = size
+    stride = dw * 3
+    bare = bytes(WESTON_BACKGROUND) * dw
+    rows = [y for y in range(dh) if desktop[y * stride:(y + 1) * stride] != bare]
+    if len(rows) != h or rows[-1] - rows[0] != h - 1:
+        return None
+
+    def first_difference(row, reverse=False):
+        # Bisection on slices: each comparison runs at memcmp speed.
+        low, high = 0, stride
+        while low < high:
+            mid = (low + high) // 2
+            same = (row[stride - mid - 1:] == bare[stride - mid - 1:]) if reverse else \
+                (row[:mid + 1] == bare[:mid + 1])
+            if same:
+                low = mid + 1
+            else:
+                high = mid
+        return low // 3
+    lines = [desktop[y * stride:(y + 1) * stride] for y in rows]
+    left = min(first_difference(line) for line in lines)
+    right = dw - min(first_difference(line, reverse=True) for line in lines)
+    return (left, rows[0]) if right - left == w else None
 
 
 class _ClientMessage(ctypes.Structure):
@@ -558,7 +779,7 @@ class Game:
         self.last_shot = None
         if work.before is None:
             work.snapshot()
-        env = dict(display.env, **(env or {}))
+        env = dict(display.env, **((env(work) if callable(env) else env) or {}))
         with open(work.stderr_path, "wb") as err:
             self.proc = start(command, cwd=work.cwd, env=env, stdout=subprocess.DEVNULL,
                               stderr=err)
@@ -804,12 +1025,112 @@ class Game:
         stop(self.proc)
 
 
+class WaylandGame(Game):
+    """A program running in a WaylandDisplay's session. Its window is found
+    by its pixels: the one thing on weston's bare desktop. Keys and pointer
+    presses go to weston's X window with xdotool, as to any X window; weston
+    gives them to the window it has focused, the game's (the newest).
+
+    weston's X11 backend moves its own pointer by how far the X pointer moved
+    between two of its events, except when the X pointer enters its window:
+    then it puts its pointer where the X pointer entered. So the first move
+    comes into weston's window from outside it, and from then on the X
+    pointer stays inside, where the two pointers move as one."""
+
+    def __init__(self, display, work, command, size, **game_args):
+        super().__init__(display, work, command, size, **game_args)
+        self.place = None          # the window's top-left corner on weston's desktop
+        self.pointer_inside = False
+
+    def find_window(self):
+        desktop = self.display.desktop()
+        if desktop is None:
+            return None
+        return find_window_on(desktop, self.display.output_size, self.size)
+
+    def shot(self):
+        desktop = self.display.desktop()
+        place = None if desktop is None else \
+            find_window_on(desktop, self.display.output_size, self.size)
+        if place is None:
+            return None
+        self.window = self.place = place
+        x, y = place
+        w, h = self.size
+        stride = self.display.output_size[0] * 3
+        rgb = b"".join(desktop[row * stride + x * 3:row * stride + (x + w) * 3]
+                       for row in range(y, y + h))
+        self.last_shot = Shot(self.size, rgb)
+        return self.last_shot
+
+    def window_size(self):
+        """A window is only found at the game's size."""
+        self.need_window()
+        return self.size
+
+    def _screen_point(self, point):
+        """A window position as a position of the X screen."""
+        x, y = self.need_window()
+        wx, wy = self.display.x_place
+        return (wx + x + point[0], wy + y + point[1])
+
+    def _pointer_to(self, point):
+        x, y = self._screen_point(point)
+        if not self.pointer_inside:
+            ow, oh = self.display.output_size
+            wx, wy = self.display.x_place
+            self.display.tool("xdotool", "mousemove", str(wx + ow + WESTON_OUTSIDE // 2),
+                              str(wy + oh + WESTON_OUTSIDE // 2))
+        self.display.tool("xdotool", "mousemove", str(x), str(y))
+        self.pointer_inside = True
+
+    def move_to(self, point):
+        self._pointer_to(point)
+
+    def click(self, point, button=1):
+        self._pointer_to(point)
+        self.display.tool("xdotool", "click", str(button))
+
+    def wheel(self, point, steps):
+        self._pointer_to(point)
+        self.display.tool("xdotool", "click", "--repeat", str(abs(steps)),
+                          "4" if steps > 0 else "5")
+
+    def focus(self, point):
+        """Keys go to weston's X window, which has the X keyboard focus from
+        the start (WaylandDisplay), and weston gives them to the game."""
+        self._pointer_to(point)
+
+    def window_name(self):
+        raise Failure("a Wayland window's title cannot be read from outside the compositor")
+
+    def close_window(self, limit=None):
+        raise Failure("weston has no close request to send for the tests")
+
+
+def new_game(display, work, command, size, **game_args):
+    """The Game (X11) or WaylandGame that fits the display."""
+    kind = WaylandGame if display.kind == "wayland" else Game
+    return kind(display, work, command, size, **game_args)
+
+
+def new_display(kind, size):
+    """A Display (kind "x11") or a WaylandDisplay (kind "wayland") for a
+    window of `size`."""
+    if kind == "wayland":
+        return WaylandDisplay(size)
+    if kind == "x11":
+        return Display()
+    raise ValueError(f"no session kind {kind!r}")
+
+
 @contextlib.contextmanager
-def session(command, size, graphics=None, prepare=None, work=None, **game_args):
+def session(command, size, graphics=None, prepare=None, work=None, kind="x11", **game_args):
     """A working directory (a fresh one with a copy of `graphics`, unless
-    `work` is given), then prepare(work), a new Xvfb and the game on it;
-    yields the Game and removes all of it afterwards. `command` may be a
-    function of the working directory."""
+    `work` is given), then prepare(work), a new display of `kind` ("x11": an
+    Xvfb; "wayland": weston in an Xvfb) and the game on it; yields the Game
+    and removes all of it afterwards. `command` may be a function of the
+    working directory."""
     own_work = work is None
     work = work or Workdir(graphics)
     display = game = None
@@ -817,9 +1138,9 @@ def session(command, size, graphics=None, prepare=None, work=None, **game_args):
         if prepare is not None:
             prepare(work)
         work.snapshot()
-        display = Display()
-        game = Game(display, work, command(work) if callable(command) else command, size,
-                    **game_args)
+        display = new_display(kind, size)
+        game = new_game(display, work, command(work) if callable(command) else command, size,
+                        **game_args)
         yield game
     finally:
         if game is not None:

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Plays the real tavro binary as a player would and checks what it shows.
 
-Each run starts the game under its own Xvfb in a fresh working directory
-that holds a copy of graphics/ (tests/harness/xgame.py). Every check reads a
+Each run starts the game in a session of its own, under its own Xvfb
+(--session x11) or in a Wayland-only session of weston drawing into its own
+Xvfb (--session wayland), in a fresh working directory that holds a copy of
+graphics/ (tests/harness/xgame.py). Every check reads a
 screenshot and explains it, pixel for pixel, by pictures built here from the
 asset files: the selection screen as the stretched forest with the three
 pictures keyed on black, the play screen as the meadow with the score text,
@@ -10,7 +12,7 @@ the back button, one coin frame and one cat frame. Where the cat and the coin
 are is found by matching their pixels, never assumed.
 
     play_test.py SCENARIO --game BIN --reference TOOL --graphics DIR [--artifacts DIR]
-                 [--icon PNG]
+                 [--icon PNG] [--session x11|wayland]
 """
 
 import argparse
@@ -310,11 +312,17 @@ def wait_sitting(g, sheet, coin_hint=None):
 
 
 def window_icon(game):
-    """The first icon in the window's _NET_WM_ICON, as an RGBA picture."""
-    said = game.display.tool("xprop", "-id", game.need_window(), "-notype",
-                             "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").decode()
-    if "=" not in said:
-        raise Failure(f"the window has no icon: {said.strip()}")
+    """The first icon in the window's _NET_WM_ICON, as an RGBA picture, once
+    it has one: the game sets it just after the window shows (SDL3 shows it
+    before it returns the window)."""
+    def icon_property():
+        text = game.display.tool("xprop", "-id", game.need_window(), "-notype",
+                                 "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").decode()
+        return text if "=" in text else None
+    try:
+        said = game.poll("the window's icon", icon_property)
+    except Failure as e:
+        raise Failure(f"the window has no icon: {e}")
     values = [int(v) for v in said.split("=", 1)[1].replace(",", " ").split()]
     if len(values) < 2 or len(values) < 2 + values[0] * values[1]:
         raise Failure(f"_NET_WM_ICON holds {len(values)} numbers, not a whole icon")
@@ -342,13 +350,16 @@ def check_icon(g):
 
 
 def scenario_window(g):
-    name = g.game.window_name()
-    if name != xgame.GAME_TITLE:
-        raise Failure(f'the window is titled "{name}"')
+    # The title and the icon are the window's X properties; on Wayland only
+    # the compositor sees them.
+    if g.game.display.kind == "x11":
+        name = g.game.window_name()
+        if name != xgame.GAME_TITLE:
+            raise Failure(f'the window is titled "{name}"')
+        check_icon(g)
     size = g.game.window_size()
     if size != g.layout.size:
         raise Failure(f"the drawing area is {size[0]} x {size[1]}")
-    check_icon(g)
 
     # Until its first pass the window is empty (black); the first picture
     # it shows must be the selection screen, and it must stay.
@@ -569,7 +580,10 @@ def box_of(rect):
 
 def scenario_covered(g):
     # The selection screen changes nothing from pass to pass: only the
-    # window's being uncovered can make it show the whole of it again.
+    # window's being uncovered can make it show the whole of it again. (A
+    # Wayland compositor keeps what a covered window showed: X11 only.)
+    if g.game.display.kind != "x11":
+        raise Failure("covered is a scenario of X11, where a window loses what another covered")
     g.wait_selection()
     box = around(*(box_of(cat.picture_rect) for cat in g.layout.cats.values()))
     with g.game.covered(box):
@@ -596,6 +610,73 @@ def scenario_close(g):
     g.wait_selection()
 
 
+# ---- scenarios that end the game otherwise ---------------------------------------------
+# Each gets the Player of a game just started and returns once the game has
+# ended as it must: exit status 1 and one line of its own on stderr.
+
+def ends_with_one_line(g, wanted):
+    """The game ends by itself with status 1 and `wanted` (a line, or a test
+    of the line) as all it wrote on stderr."""
+    status = g.game.wait_end()
+    said = g.game.stderr()
+    lines = said.splitlines()
+    fits = wanted(lines[0]) if callable(wanted) and len(lines) == 1 else lines == [wanted]
+    if status != 1 or not fits or not said.endswith("\n"):
+        raise Failure(f"the game ended with {xgame.describe_status(status)} and wrote {said!r}")
+    print(f"ended with status 1: {lines[0]}")
+
+
+def damage_the_forest(work, layout):
+    """The selection screen's picture cut in half: a PNG whose pixels end early."""
+    path = work.graphics(layout.forest)
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[:len(data) // 2])
+
+
+def ending_damaged_asset(g):
+    forest = g.layout.forest
+    ends_with_one_line(g, lambda line: line.startswith("tavro: ") and forest in line)
+
+
+def ending_display_lost(g):
+    # While the cat walks, so that every pass shows a frame: showing one may
+    # be the first to meet the lost connection, before the next pass's events.
+    g.wait_selection()
+    start = choose(g, "creme")
+    g.focus()
+    g.game.key_down("KP_6")
+    g.wait_play("the cat walking", lambda scene: scene.cat_at != start.cat_at, sheets=["creme"],
+                coin_hint=start.coin_at)
+    g.game.display.kill_server()
+    ends_with_one_line(g, g.game.display.lost_line())
+
+
+def no_egl(work):
+    """A system whose OpenGL cannot start: libglvnd finds no EGL vendor
+    library. SDL's Wayland driver has no framebuffer of its own and needs
+    EGL for its window and its renderer."""
+    return {"__EGL_VENDOR_LIBRARY_FILENAMES": work.path("no-such-vendor.json")}
+
+
+def ending_no_renderer(g):
+    driver = g.game.display.kind  # SDL's name for the driver of the session
+
+    def names_it(line):
+        return line.startswith("tavro: cannot ") and f"the {driver} video driver" in line
+    ends_with_one_line(g, names_it)
+
+
+# name: (what to do to the working directory, given the layout; the environment
+# it adds; the check)
+ENDINGS = {
+    "damaged_asset": (damage_the_forest, None, ending_damaged_asset),
+    "display_lost": (None, None, ending_display_lost),
+    "no_renderer": (None, no_egl, ending_no_renderer),
+}
+
+
 SCENARIOS = {
     "window": scenario_window,
     "click_outside": scenario_click_outside,
@@ -609,14 +690,20 @@ SCENARIOS = {
 
 
 def play(args, layout, assets, scenario):
-    """One game in its own X server and working directory: the scenario, then
+    """One game in its own session and working directory: the scenario, then
     SIGTERM, which must end it with status 0, nothing on stderr and no file
-    created or changed."""
-    with xgame.session([args.game], layout.size, graphics=args.graphics) as game:
+    created or changed. A scenario of ENDINGS ends the game itself."""
+    damage, extra_env, ending = ENDINGS.get(args.scenario, (None, None, None))
+    prepare = None if damage is None else (lambda work: damage(work, layout))
+    with xgame.session([args.game], layout.size, graphics=args.graphics, prepare=prepare,
+                       kind=args.session, env=extra_env) as game:
         g = Player(game, layout, assets, args.icon)
         try:
-            scenario(g)
-            game.end_cleanly()
+            if ending is not None:
+                ending(g)
+            else:
+                scenario(g)
+                game.end_cleanly()
             game.work.check_unchanged()
         except Failure:
             if args.artifacts:
@@ -626,7 +713,7 @@ def play(args, layout, assets, scenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("scenario", help="one of " + ", ".join(sorted(SCENARIOS)) +
+    parser.add_argument("scenario", help="one of " + ", ".join(sorted([*SCENARIOS, *ENDINGS])) +
                         ", or choose_CAT for any cat of the game's facts")
     parser.add_argument("--game", required=True)
     parser.add_argument("--reference", required=True)
@@ -634,6 +721,9 @@ def main():
     parser.add_argument("--artifacts")
     parser.add_argument("--icon", help="the window icon's picture (default: "
                         "packaging/tavro.png beside the graphics folder)")
+    parser.add_argument("--session", choices=("x11", "wayland"), default="x11",
+                        help="an X server of the game's own (default), or a Wayland-only "
+                        "session of weston's")
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     if args.icon is None:
@@ -645,12 +735,12 @@ def main():
     try:
         layout = xgame.Layout(args.reference, args.graphics)
         scenarios = {**SCENARIOS, **{f"choose_{name}": choose_scenario(name) for name in layout.cats}}
-        if args.scenario not in scenarios:
+        if args.scenario not in scenarios and args.scenario not in ENDINGS:
             raise Failure(f"no scenario {args.scenario!r}: the scenarios are "
-                          f"{', '.join(sorted(scenarios))}")
+                          f"{', '.join(sorted([*scenarios, *ENDINGS]))}")
         with tempfile.TemporaryDirectory(prefix="tavro-reference-") as scratch:
             assets = Assets(layout, args.graphics, args.reference, scratch)
-            play(args, layout, assets, scenarios[args.scenario])
+            play(args, layout, assets, scenarios.get(args.scenario))
             if args.scenario == "close":
                 # The close request from the play screen as well.
                 def from_play(g):

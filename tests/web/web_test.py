@@ -1026,14 +1026,17 @@ class Fit(PageTest):
     def test_the_fullscreen_button(self):
         self.open_game()
         self.b.click_element("fullscreen")
-        web.poll("the page in fullscreen", lambda: True if self.b.js(
-            "return document.fullscreenElement !== null") else None)
-        self.assertEqual(self.b.js("return document.getElementById('fullscreen').textContent"),
-                         "leave fullscreen")
+        # The browser sets fullscreenElement first and tells the page (the
+        # event that relabels the button and lays the page out) a frame later.
+        web.poll("the page in fullscreen, its button saying how to leave", lambda: True if self.b.js(
+            "return document.fullscreenElement !== null"
+            " && document.getElementById('fullscreen').textContent === 'leave fullscreen'")
+            else None)
         game, pad, controls, (vw, vh, sw, sh) = self.boxes()
         self.assertTrue(game[0] >= 0 and game[1] >= 0 and game[0] + game[2] <= vw
                         and controls[1] + controls[3] <= vh)
-        self.assertEqual(self.b.js("return document.activeElement.id"), "canvas")
+        web.poll("the keyboard back with the game after the click", lambda: True if self.b.js(
+            "return document.activeElement.id") == "canvas" else None)
         self.b.click_element("fullscreen")
         web.poll("the page out of fullscreen", lambda: True if self.b.js(
             "return document.fullscreenElement === null") else None)
