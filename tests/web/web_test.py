@@ -1792,9 +1792,10 @@ class Downloads(unittest.TestCase):
 
 class OtherEngine:
     """The page played in another engine (engines.py) as in Chromium: the
-    selection screen pixel for pixel, a click chooses a cat, keypad keys and
-    the page's keypad walk it, the pass rate at the display rate the engine
-    gives, offline after one visit, no console error."""
+    selection screen pixel for pixel, a click chooses a cat (before the
+    cats' sheets have come too), keypad keys and the page's keypad walk it,
+    the pass rate at the display rate the engine gives, offline after one
+    visit, no console error."""
     engine = None
 
     def setUp(self):
@@ -1826,6 +1827,9 @@ class OtherEngine:
         self.assertEqual(self.b.errors(), [])
 
     def test_plays_as_in_chromium(self):
+        # The cats' sheets held back until the cat has been pressed: the
+        # press waits for them, and is given to the game once they are in.
+        self.server.faults = {site_names(self.folder)["cats.data"]: "hold"}
         self.b.open(self.url())
         self.wait_forest("the forest screen")  # the canvas's pixels, read back
         self.assertEqual(self.b.canvas_box()[2:], self.layout.size, "the canvas is shown scaled")
@@ -1839,6 +1843,9 @@ class OtherEngine:
         cat = "creme"
         start = self.layout.cat_start_rect[:2]
         self.b.press(self.layout.cats[cat].centre)
+        self.b.wait_passes(10)
+        self.wait_forest("the forest screen while the sheets do not come")
+        self.server.released.set()
         self.wait_picture(f"{cat} on the meadow", lambda p: self.find_cat(p, cat, [start]))
         frames = self.f.frames[cat]
         speed = self.layout.speed
