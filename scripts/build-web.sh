@@ -93,9 +93,10 @@ ft_options_off="TT_CONFIG_OPTION_BYTECODE_INTERPRETER FT_CONFIG_OPTION_USE_ZLIB
     TT_CONFIG_OPTION_GX_VAR_SUPPORT"
 # libjpeg-turbo decodes only (its encoder is never linked), with the settings
 # the game leaves as they are: the accurate integer IDCT and fancy
-# upsampling, no colour quantization.
+# upsampling, no colour quantization, no scaling (the IDCTs of other sizes
+# than 8 x 8 serve only a scale the game never asks for), no markers kept.
 jpeg_options_off="DCT_IFAST_SUPPORTED DCT_FLOAT_SUPPORTED UPSAMPLE_MERGING_SUPPORTED
-    QUANT_1PASS_SUPPORTED QUANT_2PASS_SUPPORTED"
+    QUANT_1PASS_SUPPORTED QUANT_2PASS_SUPPORTED IDCT_SCALING_SUPPORTED SAVE_MARKERS_SUPPORTED"
 
 # turn_off HEADER MACRO...: comments out each "#define MACRO" of HEADER.
 turn_off() {

@@ -30,7 +30,8 @@ test_packages=(git clang-format "${unit_packages[@]}" libbenchmark-dev
     xvfb xdotool x11-utils imagemagick valgrind libjpeg-turbo-progs python3 python3-pil
     python3-fonttools desktop-file-utils lintian man-db appstream libglib2.0-bin python3-xlib
     xauth clang libclang-rt-dev weston autopkgtest)
-web_packages=(emscripten cmake ninja-build dpkg-dev python3 util-linux)
+# terser: the game's script minified after the link (cmake/web.cmake).
+web_packages=(emscripten terser cmake ninja-build dpkg-dev python3 util-linux)
 # Firefox ESR (driven by npm's puppeteer-core over WebDriver BiDi) and WebKitGTK (its
 # WebKitWebDriver and MiniBrowser) play the page too; nodejs runs puppeteer-core.
 browser_packages=(chromium chromium-driver python3-selenium python3-brotli

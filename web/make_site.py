@@ -4,14 +4,15 @@ its web app manifest and service worker, and the launcher icons.
 
     make_site.py --game DIR --page DIR --icons DIR --out DIR [--zip FILE]
 
---game holds the build's tavro.js, tavro.wasm and tavro.data; --page is web/
+--game holds the build's tavro.js, tavro.wasm, tavro.data (the art start-up
+reads) and cats.data (the cats' sheets, web/pack_art.py); --page is web/
 (index.html, sw.js, manifest.webmanifest, with {{name}} where a file's name
 goes and {{name:size}} where its size in bytes does); --icons holds the art
 tool's tavro-192.png and tavro-512.png. --out becomes a folder holding the
 site and nothing else; --zip, if given, the same folder as tavro-web/ in a
 zip file, each file dated as in --out.
 
-The game's three files are kept gzipped in the site, so that they come
+The game's files are kept gzipped in the site, so that they come
 small from any server, one that compresses nothing too; the page unpacks
 them as they come (DecompressionStream), and {{name:size}} of each is its
 size unpacked, the bytes the page counts.
@@ -34,7 +35,7 @@ import sys
 import time
 import zipfile
 
-GAME_FILES = ["tavro.js", "tavro.wasm", "tavro.data"]
+GAME_FILES = ["tavro.js", "tavro.wasm", "tavro.data", "cats.data"]
 ICONS = ["tavro-192.png", "tavro-512.png"]
 PAGE, WORKER, MANIFEST = "index.html", "sw.js", "manifest.webmanifest"
 PLACEHOLDER = re.compile(r"\{\{([A-Za-z0-9_.-]+)(:size)?\}\}")

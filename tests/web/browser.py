@@ -8,7 +8,7 @@ take), the canvas's pixels read together with the number of passes the game
 has shown so far, and the page's console.
 
 A script added before every page load counts the passes: the game sets
-Module.passClock, its own clock, at the start of every pass (test_hook_pass_clock, src/platform/web/loop.cpp),
+Module.passClock, its own clock, at the start of every pass (note_pass_clock, src/platform/web/loop.cpp),
 whatever the pass then draws, and every setting is recorded with the
 animation frame's time, the wall-clock time and that clock. It also counts animation frames, which lets a test wait
 for frames to go by without sleeping, records every value the progress bar
@@ -167,8 +167,9 @@ class Server:
     slowly (`rate` bytes a second after `latency_ms` for each request, as a
     slow link would) and can misbehave for files whose names end in a given
     text (faults: {ending: kind}): "stall" sends half the body, then waits
-    stall_s before the rest; "drop" sends half and closes the connection;
-    "fail" answers 503."""
+    stall_s before the rest; "hold" sends half, then waits until the test
+    sets `released`; "drop" sends half and closes the connection; "fail"
+    answers 503."""
 
     class _Quiet(http.server.SimpleHTTPRequestHandler):
         compress = False
@@ -210,7 +211,7 @@ class Server:
         def copyfile(self, source, outputfile):
             owner, kind = self.owner, self.fault()
             data = source.read()
-            half = len(data) // 2 if kind in ("stall", "drop") else len(data)
+            half = len(data) // 2 if kind in ("stall", "hold", "drop") else len(data)
             sent = 0
             try:
                 sent += self.send_slowly(outputfile, data[:half])
@@ -220,6 +221,9 @@ class Server:
                 if kind == "stall":
                     outputfile.flush()
                     time.sleep(owner.stall_s)
+                elif kind == "hold":
+                    outputfile.flush()
+                    owner.released.wait(WAIT_S)
                 sent += self.send_slowly(outputfile, data[half:])
             finally:
                 owner.record(self.path, 200, sent)
@@ -239,6 +243,7 @@ class Server:
         handler = functools.partial(handler_class, directory=root)
         self.rate, self.latency_ms = rate, latency_ms
         self.faults, self.stall_s = {}, 0.0
+        self.released = threading.Event()
         self.sent = []
         self.lock = threading.Lock()
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)

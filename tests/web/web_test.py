@@ -52,10 +52,12 @@ MIN_PASS_GAP_MS = 16.0
 # The site: two files that keep their names, the rest named with a hash of
 # their content (web/make_site.py).
 SITE_KEPT_NAMES = ["index.html", "sw.js"]
-SITE_HASHED = ["tavro.js", "tavro.wasm", "tavro.data", "tavro-192.png", "tavro-512.png",
-               "manifest.webmanifest"]
+SITE_HASHED = ["tavro.js", "tavro.wasm", "tavro.data", "cats.data", "tavro-192.png",
+               "tavro-512.png", "manifest.webmanifest"]
 HASHED_NAME = re.compile(r"^(?P<stem>.+)\.(?P<hash>[0-9a-f]{10})(?P<ext>\.[a-z]+)$")
-GAME_FILES = ["index.html", "tavro.js", "tavro.wasm", "tavro.data"]  # what the page fetches
+# What the page fetches: the page, the code, the art start-up reads, the cats' sheets.
+GAME_FILES = ["index.html", "tavro.js", "tavro.wasm", "tavro.data", "cats.data"]
+ART_PACKAGES = ["tavro.data", "cats.data"]
 
 # Keypad digit -> (dx, dy) in units of the speed, and the walk cycle it shows
 # (src/rules/movement.cpp).
@@ -115,32 +117,43 @@ def jpeg_cut_off(data):
     return data[:-2] + b"\0\0"
 
 
-def jpeg_second_half_zeroed(data):
+def jpeg_second_half_gone(data):
+    """The same JPEG, same size, ending halfway: the rest 0xFF, which a
+    decoder reads as fill before a marker that never comes. (Zeros would not
+    do: under the file's optimised Huffman tables they are valid data, and
+    decode to a picture with no complaint.)"""
     half = len(data) // 2
-    return data[:half] + bytes(len(data) - half)
+    return data[:half] + b"\xff" * (len(data) - half)
 
 
 DAMAGES = {  # case -> (file, damage, failing at start-up)
     "forest": ("forst_for_cats.png", png_with_bad_checksum, True),
     "meadow": ("grass_with_chicken.jpg", jpeg_cut_off, True),
-    "meadow-half": ("grass_with_chicken.jpg", jpeg_second_half_zeroed, True),
+    "meadow-half": ("grass_with_chicken.jpg", jpeg_second_half_gone, True),
     "creme": ("creme.png", png_with_bad_checksum, False),
 }
 
 
 def damage_package(folder, graphics, name, damage):
-    """Damages graphics/<name> inside the packed art of the site in `folder`;
-    the size stays the same, so the package's table of contents still fits.
-    The site keeps the package gzipped (web/make_site.py), and so does the
-    damaged copy."""
+    """Damages graphics/<name> inside the package of the site in `folder`
+    that holds it (the art start-up reads, or the cats' sheets); the size
+    stays the same, so the package's table of contents still fits. The site
+    keeps the packages gzipped (web/make_site.py), and so does the damaged
+    copy."""
     with open(os.path.join(graphics, name), "rb") as f:
         original = f.read()
-    data_path = os.path.join(folder, site_names(folder)["tavro.data"])
-    with open(data_path, "rb") as f:
-        packed = gzip.decompress(f.read())
-    at = packed.find(original)
-    if at < 0 or packed.find(original, at + 1) >= 0:
-        raise xgame.Failure(f"{name} is not packed exactly once in {data_path}")
+    found = []
+    for package in ART_PACKAGES:
+        path = os.path.join(folder, site_names(folder)[package])
+        with open(path, "rb") as f:
+            packed = gzip.decompress(f.read())
+        at = packed.find(original)
+        while at >= 0:
+            found.append((path, packed, at))
+            at = packed.find(original, at + 1)
+    if len(found) != 1:
+        raise xgame.Failure(f"{name} is not packed exactly once in the site's art")
+    data_path, packed, at = found[0]
     damaged = damage(original)
     assert len(damaged) == len(original)
     with open(data_path, "wb") as f:
@@ -196,7 +209,7 @@ def make_version(web_build, out, marker):
         with open(os.path.join(page, "index.html"), "w", encoding="utf-8") as f:
             f.write(html)
         os.makedirs(game)
-        for name in ("tavro.wasm", "tavro.data"):
+        for name in ("tavro.wasm", "tavro.data", "cats.data"):
             shutil.copy(os.path.join(web_build, name), game)
         with open(os.path.join(web_build, "tavro.js"), encoding="utf-8") as f:
             code = f.read()
@@ -560,7 +573,7 @@ class Site(PageTest):
         fetched = self.b.js("return performance.getEntriesByType('resource')"
                             ".map(e => e.name.split('/').pop())")
         names = site_names(self.f.good)
-        for name in ("tavro.js", "tavro.wasm", "tavro.data"):
+        for name in GAME_FILES[1:]:
             self.assertNotIn(names[name], fetched)
         self.check_clean_console()
 
@@ -1603,6 +1616,64 @@ class Loading(PageTest):
                 errors = [m for m in self.severe_console() if names[name] not in m]
                 self.assertEqual(errors, [])
 
+    def test_a_press_before_the_cats_sheets_come_waits_for_them(self):
+        # The sheets come after the start: a press on a cat before they are
+        # in waits, the game running on, and chooses the cat once they are,
+        # by the mouse, a finger or the wheel, and on a display whose frames
+        # do not each run a pass (the press and the pointer leaving the game
+        # for "try again" each need a pass of their own); when their download
+        # stalls it says so under the game, and when it fails the press
+        # waits for "try again".
+        sheets = site_names(self.f.good)["cats.data"]
+        cat = "mauschen"
+        centre = self.layout.cats[cat].centre
+        press = {"mouse": lambda: self.b.press(centre), "finger": lambda: self.b.tap(centre),
+                 "wheel": lambda: self.b.wheel(centre, delta_y=120)}
+        for fault, how, hz in (("stall", "mouse", None), ("drop", "finger", None),
+                               ("drop", "wheel", 240)):
+            with self.subTest(fault=fault, press=how, hz=hz):
+                if how == "finger":
+                    self.b.emulate(1400, 1000, touch=True)
+                display = self.b.add_page_script(web.display_script(hz)) if hz else None
+                try:
+                    self.server.faults = {sheets: fault}
+                    self.server.stall_s = 9.0
+                    self.b.open(self.url())
+                    self.b.wait_first_pass()
+                    self.wait_forest("the forest screen")
+                    press[how]()
+                    if fault == "stall":
+                        self.assertIn("stalled", self.wait_shown("stalled"))
+                        self.assertTrue(self.b.js(
+                            "return document.getElementById('controls')"
+                            ".contains(document.getElementById('stalled'))"),
+                            "the message is not under the game")
+                    else:
+                        line = self.wait_shown("error")
+                        self.assertIn("cannot load the game", line)
+                        self.assertIn(sheets, line)
+                    n = self.b.passes()
+                    self.wait_forest("the forest screen while the sheets do not come")
+                    self.b.wait_passes(10, since=n)
+                    self.wait_forest("the forest screen while the sheets do not come")
+                    if fault == "drop":
+                        self.server.faults = {}
+                        self.b.click_element("retry")
+                    start = self.layout.cat_start_rect[:2]
+                    self.wait_picture(f"{cat} on the meadow once the sheets came",
+                                      lambda p: self.find_cat(p, cat, [start]))
+                    for element in ("stalled", "error", "retry"):
+                        self.assertTrue(self.b.js(
+                            "return document.getElementById(arguments[0]).hidden", element),
+                            f"#{element} still shows")
+                    self.assertEqual([m for m in self.severe_console() if sheets not in m], [])
+                    self.assertEqual(self.b.page_errors(), [])
+                finally:
+                    if display is not None:
+                        self.b.remove_page_script(display)
+                    if how == "finger":
+                        self.b.stop_emulation()
+
 
 class Downloads(unittest.TestCase):
     """What the test's own server sends a player whose browser keeps what it
@@ -1721,9 +1792,10 @@ class Downloads(unittest.TestCase):
 
 class OtherEngine:
     """The page played in another engine (engines.py) as in Chromium: the
-    selection screen pixel for pixel, a click chooses a cat, keypad keys and
-    the page's keypad walk it, the pass rate at the display rate the engine
-    gives, offline after one visit, no console error."""
+    selection screen pixel for pixel, a click chooses a cat (before the
+    cats' sheets have come too), keypad keys and the page's keypad walk it,
+    the pass rate at the display rate the engine gives, offline after one
+    visit, no console error."""
     engine = None
 
     def setUp(self):
@@ -1755,6 +1827,9 @@ class OtherEngine:
         self.assertEqual(self.b.errors(), [])
 
     def test_plays_as_in_chromium(self):
+        # The cats' sheets held back until the cat has been pressed: the
+        # press waits for them, and is given to the game once they are in.
+        self.server.faults = {site_names(self.folder)["cats.data"]: "hold"}
         self.b.open(self.url())
         self.wait_forest("the forest screen")  # the canvas's pixels, read back
         self.assertEqual(self.b.canvas_box()[2:], self.layout.size, "the canvas is shown scaled")
@@ -1768,6 +1843,9 @@ class OtherEngine:
         cat = "creme"
         start = self.layout.cat_start_rect[:2]
         self.b.press(self.layout.cats[cat].centre)
+        self.b.wait_passes(10)
+        self.wait_forest("the forest screen while the sheets do not come")
+        self.server.released.set()
         self.wait_picture(f"{cat} on the meadow", lambda p: self.find_cat(p, cat, [start]))
         frames = self.f.frames[cat]
         speed = self.layout.speed

@@ -635,7 +635,7 @@ def build_meadow(path):
 
     big = enlarge(img, 4)
     path.parent.mkdir(parents=True, exist_ok=True)
-    big.save(path, format="JPEG", quality=93, subsampling=0, optimize=False,
+    big.save(path, format="JPEG", quality=93, subsampling=0, optimize=True,
              progressive=False)
     return img
 

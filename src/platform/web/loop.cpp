@@ -21,10 +21,10 @@ EM_JS(double, animation_frame_time, (), {
     return typeof t === "number" ? t : performance.now();
 });
 
-// The one hook for the web tests (tests/web/browser.py), which count the
-// game's passes by it: the game's clock of the pass being shown, in
-// Module.passClock. Nothing of the game or the page reads it.
-EM_JS(void, test_hook_pass_clock, (double ms), {
+// The game's clock of the pass about to run, in Module.passClock: the page
+// gives the game the input it held one pass at a time by it (web/index.html),
+// and the web tests count the game's passes by it (tests/web/browser.py).
+EM_JS(void, note_pass_clock, (double ms), {
     Module["passClock"] = ms;
 });
 // clang-format on
@@ -48,7 +48,7 @@ void web_pass(void* arg)
     auto* loop = static_cast<WebLoop*>(arg);
     try {
         for (const double clock : loop->pacer.due(animation_frame_time())) {
-            test_hook_pass_clock(clock);
+            note_pass_clock(clock);
             if (!loop->pass()) {
                 stop(loop);
                 return;
