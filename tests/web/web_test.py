@@ -1856,6 +1856,14 @@ class OtherEngine:
             walking = [k for k in frames if k[:2] == ("walk", cycle)]
             return self.wait_picture(what, lambda p: self.find_cat(p, cat, line, walking))[2][0]
 
+        # The cat must sit down wholly inside the window again, before the
+        # right edge where it would wrap: the passes it may walk for, of
+        # which the search for its walking frames may take some (more on a
+        # slow machine, where every read-back of the canvas lets the game run
+        # on meanwhile), 30 go by before the count and the rest are counted.
+        width = max(frame.size[0] for frame in frames.values())
+        room = (self.layout.size[0] - width - start[0]) // speed
+        counted = min(150, room - 30 - 60)
         self.b.key_down(6)
         try:
             walks(1, "the cat walking right with keypad 6")
@@ -1864,7 +1872,7 @@ class OtherEngine:
             self.b.wait_passes(30)
             # By the game's clock: these engines' frame times wander by a
             # millisecond or two around the display's period.
-            self.measure(f"{self.engine}, walking", one_a_frame=False)
+            self.measure(f"{self.engine}, walking", passes=counted, one_a_frame=False)
         finally:
             self.b.key_up(6)
         # The page's keypad, held with the mouse (no touch screen here).
