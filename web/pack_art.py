@@ -27,10 +27,10 @@ def main():
     parser.add_argument("files", nargs="+", metavar="SOURCE@PATH")
     args = parser.parse_args()
     files = []
-    for spec in args.files:
-        source, at, path = spec.rpartition("@")
+    for entry in args.files:
+        source, at, path = entry.rpartition("@")
         if not at or not source or not path.startswith("/"):
-            print(f"pack_art: {spec!r} is not SOURCE@/PATH", file=sys.stderr)
+            print(f"pack_art: {entry!r} is not SOURCE@/PATH", file=sys.stderr)
             sys.exit(2)
         try:
             with open(source, "rb") as f:
