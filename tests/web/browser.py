@@ -271,7 +271,41 @@ class Server:
         self.thread.join()
 
 
-class Browser:
+class GamePage:
+    """What every engine's page reads alike, through the engine's own `js`:
+    where things are on the page and the probe's passes."""
+
+    def canvas_box(self):
+        """(left, top, width, height) of the canvas in the viewport, CSS pixels."""
+        return tuple(self.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                             "return [r.left, r.top, r.width, r.height];"))
+
+    def box(self, selector):
+        """(left, top, width, height) of the first element `selector` picks,
+        in CSS pixels of the viewport."""
+        return tuple(self.js("const r = document.querySelector(arguments[0])"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];",
+                             selector))
+
+    def centre(self, selector):
+        left, top, width, height = self.box(selector)
+        return left + width / 2, top + height / 2
+
+    def passes(self):
+        return self.js("return window.__tavroProbe.passes.length")
+
+    def pass_times(self):
+        """[(animation frame time, wall-clock time)] of every pass, in ms."""
+        return [tuple(p) for p in self.js("return window.__tavroProbe.passes")]
+
+    def wait_passes(self, count, since=None):
+        """Waits until `count` more passes are shown; returns the pass count."""
+        start = self.passes() if since is None else since
+        return poll(f"{count} more passes of the game",
+                    lambda: (lambda n: n if n >= start + count else None)(self.passes()))
+
+
+class Browser(GamePage):
     """Headless Chromium with a fresh profile, driven through chromedriver."""
 
     def __init__(self, width=1400, height=1000, service_workers=False, http_cache=False):
@@ -361,39 +395,15 @@ class Browser:
         self.cdp("Emulation.clearDeviceMetricsOverride")
         self.cdp("Emulation.setTouchEmulationEnabled", enabled=False)
 
-    def box(self, selector):
-        """(left, top, width, height) of the first element `selector` picks,
-        in CSS pixels of the viewport."""
-        return tuple(self.js("const r = document.querySelector(arguments[0])"
-                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];",
-                             selector))
-
-    def centre(self, selector):
-        left, top, width, height = self.box(selector)
-        return left + width / 2, top + height / 2
-
     def console(self):
         """The console entries since the last call: (level, message) pairs."""
         return [(e["level"], e["message"]) for e in self.driver.get_log("browser")]
-
-    def passes(self):
-        return self.js("return window.__tavroProbe.passes.length")
-
-    def pass_times(self):
-        """[(animation frame time, wall-clock time)] of every pass, in ms."""
-        return [tuple(p) for p in self.js("return window.__tavroProbe.passes")]
 
     def animation_frames(self):
         return self.js("return window.__tavroProbe.frames")
 
     def page_errors(self):
         return self.js("return window.__tavroProbe.errors")
-
-    def wait_passes(self, count, since=None):
-        """Waits until `count` more passes are shown; returns the pass count."""
-        start = self.passes() if since is None else since
-        return poll(f"{count} more passes of the game",
-                    lambda: (lambda n: n if n >= start + count else None)(self.passes()))
 
     def wait_frames(self, count):
         """Waits until the browser has drawn `count` more animation frames."""
@@ -403,11 +413,6 @@ class Browser:
 
     def wait_first_pass(self):
         return self.wait_passes(1, since=0)
-
-    def canvas_box(self):
-        """(left, top, width, height) of the canvas in the viewport, CSS pixels."""
-        return tuple(self.js("const r = document.getElementById('canvas').getBoundingClientRect();"
-                             "return [r.left, r.top, r.width, r.height];"))
 
     def sample(self):
         """(passes shown, the canvas as an RGB picture), read in one go: no pass

@@ -81,7 +81,7 @@ def install_firefox_driver(into):
     return into
 
 
-class EnginePage:
+class EnginePage(web.GamePage):
     """What both engines share: the probe, the canvas, game pixels."""
 
     def open(self, url):
@@ -89,30 +89,6 @@ class EnginePage:
         poll("the game's first pass", lambda: True if self.js(
             "return !!(window.Module && typeof window.Module.passClock === 'number')") else None)
         self.js(PROBE_AFTER_LOAD)
-
-    def passes(self):
-        return self.js("return window.__tavroProbe.passes.length")
-
-    def pass_times(self):
-        return [tuple(p) for p in self.js("return window.__tavroProbe.passes")]
-
-    def wait_passes(self, count, since=None):
-        start = self.passes() if since is None else since
-        return poll(f"{count} more passes of the game",
-                    lambda: (lambda n: n if n >= start + count else None)(self.passes()))
-
-    def canvas_box(self):
-        return tuple(self.js("const r = document.getElementById('canvas').getBoundingClientRect();"
-                             "return [r.left, r.top, r.width, r.height];"))
-
-    def box(self, selector):
-        return tuple(self.js("const r = document.querySelector(arguments[0])"
-                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];",
-                             selector))
-
-    def centre(self, selector):
-        left, top, width, height = self.box(selector)
-        return left + width / 2, top + height / 2
 
     def viewport_point(self, point):
         left, top, width, height = self.canvas_box()

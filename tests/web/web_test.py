@@ -1209,18 +1209,17 @@ class TouchPad(PageTest):
         self.check_clean_console()
 
 
-class Installed(unittest.TestCase):
-    """The site installed as an app and played offline, in a browser of its
-    own that keeps what it is given (service workers and all)."""
+class OwnSite:
+    """The site unpacked into a folder of its own and served on a port of its
+    own, to a browser `self.b` of its own; the server may stop and start again
+    at the same origin."""
 
-    def setUp(self):
-        self.f = FIXTURE
+    def open_site(self, prefix):
         FIXTURE.browser.open("about:blank")  # no game running in the other browser meanwhile
-        self.folder = tempfile.mkdtemp(prefix="tavro-offline-")
-        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        unpack_site(os.path.join(FIXTURE.args.web, "tavro-web.zip"), self.folder)
         self.port = web.free_port()
         self.server = web.Server(self.folder, port=self.port)
-        self.b = web.Browser(service_workers=True)
 
     def tearDown(self):
         try:
@@ -1239,6 +1238,16 @@ class Installed(unittest.TestCase):
         elif not on and self.server is not None:
             self.server.close()
             self.server = None
+
+
+class Installed(OwnSite, unittest.TestCase):
+    """The site installed as an app and played offline, in a browser of its
+    own that keeps what it is given (service workers and all)."""
+
+    def setUp(self):
+        self.f = FIXTURE
+        self.open_site("tavro-offline-")
+        self.b = web.Browser(service_workers=True)
 
     def kept(self):
         """Waits until a service worker controls the page and has kept the files."""
@@ -1790,7 +1799,7 @@ class Downloads(unittest.TestCase):
 
 # ---- the other engines: Firefox ESR and WebKitGTK --------------------------------------------
 
-class OtherEngine:
+class OtherEngine(OwnSite):
     """The page played in another engine (engines.py) as in Chromium: the
     selection screen pixel for pixel, a click chooses a cat (before the
     cats' sheets have come too), keypad keys and the page's keypad walk it,
@@ -1800,28 +1809,13 @@ class OtherEngine:
 
     def setUp(self):
         super().setUp()
-        FIXTURE.browser.open("about:blank")  # no game running in the other browser meanwhile
-        self.folder = tempfile.mkdtemp(prefix=f"tavro-{self.engine}-")
-        unpack_site(os.path.join(self.f.args.web, "tavro-web.zip"), self.folder)
-        self.port = web.free_port()
-        self.server = web.Server(self.folder, port=self.port)
+        self.open_site(f"tavro-{self.engine}-")
         self.b = self.start_engine()
-
-    def tearDown(self):
-        try:
-            self.b.close()
-        finally:
-            if self.server is not None:
-                self.server.close()
-            shutil.rmtree(self.folder, ignore_errors=True)
 
     def start_engine(self):
         if self.engine == "firefox":
             return engines.FirefoxPage(FIXTURE.firefox_driver())
         return engines.WebKitPage()
-
-    def url(self):
-        return f"http://127.0.0.1:{self.port}/"
 
     def check_no_errors(self):
         self.assertEqual(self.b.errors(), [])
@@ -1905,8 +1899,7 @@ class OtherEngine:
             # network is played in Chromium and Firefox only.
             self.check_no_errors()
             return
-        self.server.close()
-        self.server = None
+        self.serving(False)
         try:
             self.b.open(self.url())
         except xgame.Failure:
