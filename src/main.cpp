@@ -81,8 +81,8 @@ void show(Session& session, const Scene& scene)
 }
 
 // One pass of the main loop without the clock: the input, the game's pass,
-// and showing its frame. False once the player asked to close.
-bool run_one_pass(Session& session)
+// and, when it is `shown`, its frame. False once the player asked to close.
+bool run_one_pass(Session& session, bool shown)
 {
     check_display(*session.window);
     const Batch batch = take_batch();
@@ -96,7 +96,9 @@ bool run_one_pass(Session& session)
     if (!scene) {
         return false;
     }
-    show(session, *scene);
+    if (shown) {
+        show(session, *scene);
+    }
     return true;
 }
 
@@ -105,7 +107,7 @@ Pass start_game()
 {
     auto session = std::make_shared<Session>();
     show_back_button(session->state.pictures.back_button_rect);
-    return [session] { return run_one_pass(*session); };
+    return [session](bool shown) { return run_one_pass(*session, shown); };
 }
 
 }  // namespace

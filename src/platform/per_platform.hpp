@@ -12,8 +12,10 @@
 
 #include "rect.hpp"
 
-// One pass of the main loop: false once the game is over.
-using Pass = std::function<bool()>;
+// One pass of the main loop: false once the game is over. `shown` is false
+// for a pass that another follows in the same display frame (in the browser,
+// below the game's rate): nobody would see its frame, so it is not drawn.
+using Pass = std::function<bool(bool shown)>;
 
 // Runs the game called `name`: start() starts it and gives its pass, which
 // then runs `rate` times a second until it says the game is over. Whatever

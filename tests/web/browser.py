@@ -59,6 +59,13 @@ PAGE_HOOKS = r"""
     get() { return bar.get.call(this); },
     set(v) { bar.set.call(this, v); probe.progress.push([performance.now(), bar.get.call(this)]); },
   });
+  // The pictures the game puts on the canvas.
+  probe.puts = 0;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    probe.puts += 1;
+    return put.apply(this, args);
+  };
   const tick = () => { probe.frames += 1; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
   probe.visibility = [];

@@ -882,6 +882,8 @@ class Displays(PageTest):
                 self.b.key_down(6)
                 try:
                     self.b.wait_passes(5)
+                    counts = "return [window.__tavroProbe.frames, window.__tavroProbe.puts]"
+                    frames_before, puts_before = self.b.js(counts)
                     seen = []
                     for _ in range(2):
                         n, picture = self.b.sample()
@@ -889,8 +891,13 @@ class Displays(PageTest):
                         self.assertIsNotNone(found, f"{cat} is not walking right at {hz} Hz")
                         seen.append((found[0][0], self.b.pass_times()[n - 1][0]))
                         self.b.wait_passes(60)
+                    frames_after, puts_after = self.b.js(counts)
                 finally:
                     self.b.key_up(6)
+                # A frame that runs two passes shows the last: only that one
+                # is drawn and put on the canvas.
+                self.assertLessEqual(puts_after - puts_before, frames_after - frames_before + 1,
+                                     f"more pictures put on the canvas than frames at {hz} Hz")
                 (x1, t1), (x2, t2) = seen
                 walked = (x2 - x1) * 1000.0 / (t2 - t1)
                 figure(f"{hz} Hz display, walking: {walked:.1f} px/s by frame time")

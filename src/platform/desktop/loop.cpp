@@ -9,7 +9,7 @@ int run_game(const char* name, const std::function<Pass()>& start, int rate)
     try {
         const Pass pass = start();
         FrameClock clock;
-        while (pass()) {
+        while (pass(true)) {
             clock.wait(rate);
         }
         return 0;  // what start() made closes with the pass, in reverse order

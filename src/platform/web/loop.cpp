@@ -8,6 +8,7 @@
 // a few milliseconds from frame to frame.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "pass_pacer.hpp"
@@ -47,9 +48,11 @@ void web_pass(void* arg)
 {
     auto* loop = static_cast<WebLoop*>(arg);
     try {
-        for (const double clock : loop->pacer.due(animation_frame_time())) {
+        const PassPacer::Passes passes = loop->pacer.due(animation_frame_time());
+        std::size_t left = passes.size();
+        for (const double clock : passes) {
             note_pass_clock(clock);
-            if (!loop->pass()) {
+            if (!loop->pass(--left == 0)) {
                 stop(loop);
                 return;
             }
