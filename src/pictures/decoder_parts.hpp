@@ -39,6 +39,16 @@ struct Output {
 
 Output output_for(Uint32 format);
 
+// A surface of w x h pixels for the decoder to write, in `output`'s layout;
+// null with `refusal` set when SDL cannot make it.
+SDL_Surface* make_surface(std::uint32_t w, std::uint32_t h, const Output& output,
+                          std::string& refusal);
+
+// Throws Failure("cannot decode <path>: <reason>"): the decoder's own
+// refusal, else the library's message, else `no_message`.
+[[noreturn]] void fail_decoding(const std::string& path, const std::string& refusal,
+                                const char* library_message, const char* no_message);
+
 // True when the decoder is to stop now, from inside the library (where no
 // exception may pass): `stopped` when a stop was requested, else `refusal`
 // says why the time is up.

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "decoder_parts.hpp"
-#include "failure.hpp"
 #include "process.hpp"
 
 // libjpeg reports errors by longjmp. The decoder is split in two: a plain
@@ -170,13 +169,8 @@ bool run_jpeg(JpegJob& job, jpeg_decompress_struct& info, JpegErrors& errors,
     info.out_color_space = job.output.order == ByteOrder::bgra ? JCS_EXT_BGRA : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
 
-    SDL_ClearError();
-    job.surface =
-        SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
-                                       static_cast<int>(info.output_height), 32, job.output.format);
+    job.surface = make_surface(info.output_width, info.output_height, job.output, job.refusal);
     if (job.surface == nullptr) {
-        job.refusal = "cannot make a picture of " + std::to_string(info.output_width) + " x " +
-                      std::to_string(info.output_height) + " pixels: " + sdl_reason();
         return false;
     }
     auto* pixels = static_cast<JSAMPLE*>(job.surface->pixels);
@@ -216,10 +210,7 @@ DecodedPicture decode_jpeg(std::span<const unsigned char> bytes, PictureLayouts 
         throw Stopped();
     }
     if (!ok) {
-        const std::string reason = !job.refusal.empty()        ? job.refusal
-                                   : errors.message[0] != '\0' ? std::string(errors.message.data())
-                                                               : "libjpeg gave no reason";
-        throw Failure("cannot decode " + path + ": " + reason);
+        fail_decoding(path, job.refusal, errors.message.data(), "libjpeg gave no reason");
     }
     return {std::move(surface), true, std::move(job.charge)};
 }

@@ -76,6 +76,28 @@ Output output_for(Uint32 format)
     return {format, order};
 }
 
+SDL_Surface* make_surface(std::uint32_t w, std::uint32_t h, const Output& output,
+                          std::string& refusal)
+{
+    SDL_ClearError();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w),
+                                                          static_cast<int>(h), 32, output.format);
+    if (surface == nullptr) {
+        refusal = "cannot make a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                  " pixels: " + sdl_reason();
+    }
+    return surface;
+}
+
+void fail_decoding(const std::string& path, const std::string& refusal, const char* library_message,
+                   const char* no_message)
+{
+    const std::string reason = !refusal.empty()             ? refusal
+                               : library_message[0] != '\0' ? std::string(library_message)
+                                                            : std::string(no_message);
+    throw Failure("cannot decode " + path + ": " + reason);
+}
+
 bool interrupted(const PictureBudget& budget, bool& stopped, std::string& refusal)
 {
     if (stop_requested()) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "decoder_parts.hpp"
-#include "failure.hpp"
 #include "process.hpp"
 
 // libpng reports errors by longjmp. The decoder is split in two: a plain
@@ -120,12 +119,8 @@ bool run_png(PngJob& job, png_structp png, png_infop info)
     }
 
     job.rows.resize(height);
-    SDL_ClearError();
-    job.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width),
-                                                 static_cast<int>(height), 32, job.output.format);
+    job.surface = make_surface(width, height, job.output, job.refusal);
     if (job.surface == nullptr) {
-        job.refusal = "cannot make a picture of " + std::to_string(width) + " x " +
-                      std::to_string(height) + " pixels: " + sdl_reason();
         return false;
     }
     auto* pixels = static_cast<png_bytep>(job.surface->pixels);
@@ -174,10 +169,7 @@ DecodedPicture decode_png(std::span<const unsigned char> bytes, PictureLayouts l
         throw Stopped();
     }
     if (!ok) {
-        const std::string reason = !job.refusal.empty()     ? job.refusal
-                                   : job.message[0] != '\0' ? std::string(job.message.data())
-                                                            : "libpng could not start";
-        throw Failure("cannot decode " + path + ": " + reason);
+        fail_decoding(path, job.refusal, job.message.data(), "libpng could not start");
     }
     return {std::move(surface), job.opaque, std::move(job.charge)};
 }
