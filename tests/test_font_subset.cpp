@@ -50,16 +50,23 @@ void put32(std::string& out, std::uint32_t v)
 }
 
 // A glyph: a square of `side` units (no parts), or made of `parts` (glyph
-// numbers, each moved `shift` units to the right of the last).
+// numbers, each moved `shift` units to the right of the last), or an outline
+// of `contours` contours of `points_each` points each, going round a square.
 struct TestGlyph {
     int side = 0;
     std::vector<unsigned> parts;
     int shift = 0;
+    unsigned contours = 1;
+    unsigned points_each = 4;
 
     static TestGlyph square(int side) { return {side, {}, 0}; }
     static TestGlyph made_of(std::vector<unsigned> parts, int shift = 0)
     {
         return {0, std::move(parts), shift};
+    }
+    static TestGlyph outline(unsigned contours, unsigned points_each)
+    {
+        return {400, {}, 0, contours, points_each};
     }
 };
 
@@ -70,19 +77,27 @@ std::string glyph_data(const TestGlyph& g)
         if (g.side == 0) {
             return out;  // empty, as a space is
         }
-        put16(out, 1);  // one contour
+        put16(out, g.contours);
         for (int i = 0; i < 4; ++i) {
             put16(out, i < 2 ? 0 : g.side);
         }
-        put16(out, 3);  // the contour ends at point 3
-        put16(out, 0);  // no instructions
-        // Four on-curve points, coordinates as 16-bit deltas.
-        out += std::string(4, '\x01');
-        for (const int dx : {0, 0, g.side, 0}) {
-            put16(out, static_cast<unsigned>(dx) & 0xFFFF);
+        for (unsigned k = 1; k <= g.contours; ++k) {
+            put16(out, k * g.points_each - 1);  // where each contour ends
         }
-        for (const int dy : {0, g.side, 0, -g.side}) {
-            put16(out, static_cast<unsigned>(dy) & 0xFFFF);
+        put16(out, 0);  // no instructions
+        // On-curve points round the square's corners, from (0, 0); their
+        // coordinates as 16-bit deltas.
+        const unsigned points = g.contours * g.points_each;
+        out += std::string(points, '\x01');
+        const std::array<int, 4> xs{0, 0, g.side, g.side};
+        const std::array<int, 4> ys{0, g.side, g.side, 0};
+        for (const std::array<int, 4>& corner : {xs, ys}) {
+            int last = 0;
+            for (unsigned p = 0; p < points; ++p) {
+                const int at = corner.at((p % g.points_each) % 4);
+                put16(out, static_cast<unsigned>(at - last) & 0xFFFF);
+                last = at;
+            }
         }
         return out;
     }
@@ -221,6 +236,19 @@ std::string substitution(unsigned from, unsigned to)
     return out;
 }
 
+// The tags of a font file's tables, as its table directory lists them.
+std::vector<std::string> table_tags(const std::vector<unsigned char>& font)
+{
+    std::vector<std::string> tags;
+    const std::size_t count = std::size_t{font.at(4)} << 8 | font.at(5);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t at = 12 + 16 * k;
+        tags.emplace_back(font.begin() + static_cast<std::ptrdiff_t>(at),
+                          font.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    }
+    return tags;
+}
+
 Font open_font(const std::string& file)
 {
     return Font::from_bytes(span_of(file), "graphics/f.ttf", font_size, score_characters,
@@ -335,6 +363,54 @@ TEST(FontSubset, GlyphsMadeOfGlyphsAreBounded)
     }
 }
 
+// One point or contour more than the bounds, in one glyph or in the parts of
+// a glyph together, is refused by name before FreeType reads the glyph; at
+// the bounds the glyph is handed to FreeType (whose rasterizer may still not
+// draw an outline this crowded, which is its own line).
+TEST(FontSubset, GlyphsOfTooManyPointsOrContoursAreRefused)
+{
+    const TtfSession ttf;
+    const std::string too_many =
+        "cannot open font graphics/f.ttf: its glyph for '0' has more than 16384 points or "
+        "4096 contours";
+    struct Case {
+        const char* what;
+        unsigned contours;     // of each outline
+        unsigned points_each;  // of each contour
+        unsigned outlines;     // 1: the glyph is the outline; more: made of as many
+        bool refused;
+    };
+    const std::array cases{
+        Case{"4096 contours of a point", max_glyph_contours, 1, 1, false},
+        Case{"4097 contours of a point", max_glyph_contours + 1, 1, 1, true},
+        Case{"a contour of 16384 points", 1, max_glyph_points, 1, false},
+        Case{"a contour of 16385 points", 1, max_glyph_points + 1, 1, true},
+        Case{"two outlines of 8192 points", 1, max_glyph_points / 2, 2, false},
+        Case{"three outlines of 8192 points", 1, max_glyph_points / 2, 3, true},
+        Case{"two outlines of 2048 contours", max_glyph_contours / 2, 1, 2, false},
+        Case{"three outlines of 2048 contours", max_glyph_contours / 2, 1, 3, true},
+    };
+    for (const Case& c : cases) {
+        std::map<char, unsigned> glyph_of;
+        std::vector<TestGlyph> glyphs = score_glyphs(glyph_of);
+        std::vector<unsigned> parts;
+        for (unsigned k = 0; k < c.outlines; ++k) {
+            parts.push_back(static_cast<unsigned>(glyphs.size()));
+            glyphs.push_back(TestGlyph::outline(c.contours, c.points_each));
+        }
+        if (c.outlines > 1) {
+            glyphs.push_back(TestGlyph::made_of(parts, 450));
+        }
+        glyph_of['0'] = static_cast<unsigned>(glyphs.size() - 1);
+        const std::string message = refusal(test_font(glyphs, glyph_of));
+        if (c.refused) {
+            EXPECT_EQ(message, too_many) << c.what;
+        } else {
+            EXPECT_NE(message, too_many) << c.what;
+        }
+    }
+}
+
 // Tables the score does not need are never read: a font with damaged or
 // hostile ones draws exactly as the same font without them.
 TEST(FontSubset, TablesTheScoreDoesNotNeedAreLeftOut)
@@ -344,13 +420,17 @@ TEST(FontSubset, TablesTheScoreDoesNotNeedAreLeftOut)
     const std::vector<TestGlyph> glyphs = score_glyphs(glyph_of);
     const Font plain = open_font(test_font(glyphs, glyph_of));
     const SurfacePtr expected = plain.render_solid("score: 1234567890", black);
+    const std::vector<std::string> kept =
+        table_tags(font_subset(span_of(test_font(glyphs, glyph_of)), score_characters, "f"));
     const std::string garbage(4096, '\xFF');
     for (const char* tag : {"GSUB", "GPOS", "GDEF", "kern", "morx", "CBLC", "CBDT", "EBLC",
                             "EBDT", "sbix", "fvar", "gvar", "avar", "HVAR", "COLR", "CPAL",
                             "SVG ", "fpgm", "prep", "cvt ", "CFF ", "CFF2", "VORG"}) {
-        const Font font = open_font(test_font(glyphs, glyph_of, {{tag, garbage}}));
+        const std::string file = test_font(glyphs, glyph_of, {{tag, garbage}});
+        const Font font = open_font(file);
         EXPECT_TRUE(same_rendering(*font.render_solid("score: 1234567890", black), *expected))
             << tag;
+        EXPECT_EQ(table_tags(font_subset(span_of(file), score_characters, "f")), kept) << tag;
     }
 }
 
