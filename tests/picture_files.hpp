@@ -115,6 +115,32 @@ inline std::string deflated(const std::string& raw)
     return out;
 }
 
+// `raw` deflated after `units` x 4 empty deflate blocks, each with codes of
+// its own (dynamic Huffman codes, only the end code and one distance code),
+// that the inflater builds tables for and gets nothing from: 45 bytes of
+// every 4, a second or more of inflating for 32 MB of them.
+inline std::string deflated_after_empty_blocks(const std::string& raw, std::size_t units)
+{
+    static constexpr unsigned char four_blocks[] = {
+        0x04, 0xc0, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0xff, 0x6b, 0x10, 0x00, 0x07, 0x02,
+        0x00, 0x00, 0x00, 0x00, 0x40, 0xfe, 0xaf, 0x41, 0x00, 0x1c, 0x08, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xf9, 0xbf, 0x06, 0x01, 0x70, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe4, 0xff, 0x1a};
+    const std::string unit(std::begin(four_blocks), std::end(four_blocks));
+    std::string out = "\x78\x01";
+    out.reserve(2 + unit.size() * units + raw.size() + 9);
+    for (std::size_t k = 0; k < units; ++k) {
+        out += unit;
+    }
+    // The pixels in one stored block, the last.
+    const auto length = static_cast<Uint16>(raw.size());
+    out += {'\x01', static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
+            static_cast<char>(~length & 0xFF), static_cast<char>((~length >> 8) & 0xFF)};
+    out += raw;
+    return out +
+           big_endian_32(static_cast<Uint32>(adler32(1, reinterpret_cast<const Bytef*>(raw.data()),
+                                                     static_cast<uInt>(raw.size()))));
+}
+
 // A PNG put together by hand, so that any part of it can be broken while
 // every chunk stays whole with a right CRC.
 struct PngParts {
@@ -129,7 +155,10 @@ struct PngParts {
     std::string extra{};    // whole chunks put just before the pixel data
 };
 
-inline std::string png_file(const PngParts& p, const std::string& idat)
+// The pixel data `idat` in two chunks, as encoders do for big images, or in
+// chunks of `most_per_chunk` bytes.
+inline std::string png_file(const PngParts& p, const std::string& idat,
+                            std::size_t most_per_chunk = 0)
 {
     std::string header = big_endian_32(p.width) + big_endian_32(p.height);
     header += {static_cast<char>(p.depth), static_cast<char>(p.colour), 0, 0,
@@ -143,9 +172,14 @@ inline std::string png_file(const PngParts& p, const std::string& idat)
         file += chunk("tRNS", p.trns);
     }
     file += p.extra;
-    // Split in two chunks, as encoders do for big images.
-    file += chunk("IDAT", idat.substr(0, idat.size() / 2));
-    file += chunk("IDAT", idat.substr(idat.size() / 2));
+    if (most_per_chunk == 0) {
+        file += chunk("IDAT", idat.substr(0, idat.size() / 2));
+        file += chunk("IDAT", idat.substr(idat.size() / 2));
+    } else {
+        for (std::size_t at = 0; at < idat.size(); at += most_per_chunk) {
+            file += chunk("IDAT", idat.substr(at, most_per_chunk));
+        }
+    }
     file += chunk("IEND", "");
     return file;
 }

@@ -14,6 +14,7 @@
 #include "game.hpp"
 #include "image.hpp"
 #include "picture_file.hpp"
+#include "picture_files.hpp"
 #include "spritesheet.hpp"
 
 using namespace fixture;
@@ -219,6 +220,20 @@ TEST_F(BudgetOfTheRealArt, PicturesStopWhenTheirTimeIsUp)
         EXPECT_EQ(budget.taken(), 0U);
         budget.end_time_limit();
         EXPECT_EQ(failure_of([&] { (void)read_picture(file, window_layout, budget); }), "");
+    }
+    // The time runs out in the middle of a picture: a PNG that takes its
+    // inflater a second or more, begun well within the time.
+    {
+        const TempWorkDir dir;
+        const PngParts small{.raw = rows(3, 16)};
+        write_bytes("slow.png",
+                    png_file(small, deflated_after_empty_blocks(small.raw, 700'000), 1 << 20));
+        PictureBudget budget(picture_budget_bytes);
+        budget.limit_time(std::chrono::milliseconds(200), "start-up");
+        EXPECT_EQ(failure_of([&] { (void)read_picture("slow.png", window_layout, budget); }),
+                  "cannot decode slow.png: the pictures of start-up would take more than the "
+                  "0.2 s they may take together");
+        EXPECT_EQ(budget.taken(), 0U);
     }
     PictureBudget budget(picture_budget_bytes);
     budget.limit_time(max_pictures_time, "choosing a cat");
